@@ -1,0 +1,52 @@
+#include "eval/builtins.h"
+
+#include <cstdint>
+
+#include "memory/store.h"
+#include "memory/symbols.h"
+#include "printer/printer.h"
+#include "toplevel/error.h"
+
+namespace lisp {
+
+namespace {
+
+// The integer of a number argument, in unsigned form so that sums,
+// differences and products wrap without overflowing.
+std::uint32_t operand(cell v) {
+  if (v != nil && !is_number(v)) throw_error("Not a number %s", sprint_e(v));
+  return static_cast<std::uint32_t>(number_value(v));
+}
+
+cell result(std::uint32_t r) {
+  return make_number(static_cast<std::int32_t>(r));
+}
+
+cell truth(bool b) { return b ? t_sym : nil; }
+
+}  // namespace
+
+cell add(cell a, cell b) { return result(operand(a) + operand(b)); }
+
+cell subtract(cell a, cell b) { return result(operand(a) - operand(b)); }
+
+cell multiply(cell a, cell b) { return result(operand(a) * operand(b)); }
+
+cell divide(cell a, cell b) {
+  const auto dividend = static_cast<std::int32_t>(operand(a));
+  const auto divisor = static_cast<std::int32_t>(operand(b));
+  if (divisor == 0) throw_error("Division by zero");
+  // Both lie in the 31-bit range, so the quotient cannot overflow 32 bits.
+  return make_number(dividend / divisor);
+}
+
+cell eq(cell a, cell b) { return truth(a == b); }
+
+cell gt(cell a, cell b) {
+  return truth(static_cast<std::int32_t>(operand(a)) >
+               static_cast<std::int32_t>(operand(b)));
+}
+
+cell list_f(cell list) { return list; }
+
+}  // namespace lisp

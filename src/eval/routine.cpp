@@ -1,0 +1,41 @@
+#include "eval/routine.h"
+
+namespace lisp {
+
+namespace {
+
+struct entry {
+  routine fn;
+  routine_kind kind;
+};
+
+// Start-up registers 18 routines; the rest is room to spare.
+constexpr int routine_table_size = 32;
+entry routine_table[routine_table_size];
+int routine_count = 0;
+
+}  // namespace
+
+cell routine_id(routine fn, routine_kind kind) {
+  int i = 0;
+  while (i < routine_count &&
+         !(routine_table[i].fn == fn && routine_table[i].kind == kind)) {
+    ++i;
+  }
+  if (i == routine_count) {
+    if (routine_count == routine_table_size) return make_number(0);
+    routine_table[routine_count++] = entry{fn, kind};
+  }
+  return make_number(i + 1);
+}
+
+const routine* find_routine(cell id, routine_kind kind) {
+  if (!is_number(id)) return nullptr;
+  const int i = number_value(id) - 1;
+  if (i < 0 || i >= routine_count || routine_table[i].kind != kind) {
+    return nullptr;
+  }
+  return &routine_table[i].fn;
+}
+
+}  // namespace lisp

@@ -1,0 +1,52 @@
+#include "eval/special_forms.h"
+
+#include "eval/env.h"
+#include "eval/eval.h"
+#include "memory/list.h"
+#include "memory/store.h"
+#include "memory/symbols.h"
+#include "toplevel/error.h"
+
+namespace lisp {
+
+cell quote_f(cell e, cell) { return car(e); }
+
+cell setq(cell e, cell env) {
+  const cell v = car(e);
+  const cell s = car(cdr(e));
+  if (!is_symbol(v)) throw_error("setq require symbol for 1'st argument");
+  const cell binding = find_binding(v, env);
+  if (binding != nil) {
+    const cell value = eval(s, env);
+    pair_of(binding).cdr_e = value;
+  } else if (env == nil) {
+    const cell value = eval(s, nil);
+    top_env = acons(v, value, top_env);  // read after the evaluation
+  } else {
+    throw_error("unbound variable: %s", symbol_name(v));
+  }
+  return v;
+}
+
+cell cond(cell e, cell env) {
+  for (list_walk w(e); !w.done(); w.next()) {
+    const cell clause = w.element();
+    if (eval(car(clause), env) != nil) return eval(car(cdr(clause)), env);
+  }
+  return nil;
+}
+
+namespace {
+
+cell make_closure(cell tag, cell e, cell env) {
+  const cell joined = concat2(e, cons(env, nil));
+  return cons(tag, joined);
+}
+
+}  // namespace
+
+cell lambda_f(cell e, cell env) { return make_closure(lambda_sym, e, env); }
+
+cell macro_f(cell e, cell env) { return make_closure(macro_sym, e, env); }
+
+}  // namespace lisp

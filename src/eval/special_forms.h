@@ -1,0 +1,32 @@
+// The special forms quote, setq, cond, lambda and macro.
+//
+// Each takes its form's argument list unevaluated and the caller's local
+// environment, and decides itself what to evaluate.  Missing parts of a
+// form read as nil.
+#pragma once
+
+#include "memory/cell.h"
+
+namespace lisp {
+
+// (quote x): x as written.
+cell quote_f(cell e, cell env);
+
+// (setq v s): stores the value of s in v's binding, or, where env is nil,
+// adds a global binding; the result is the symbol v.  Raises "setq require
+// symbol for 1'st argument" and "unbound variable: %s".
+cell setq(cell e, cell env);
+
+// (cond (test value) ...): the value of the first clause whose test is not
+// nil, else nil.
+cell cond(cell e, cell env);
+
+// (lambda params body): the closure (lambda params body env).  The form's
+// own argument list is extended in place by the element env.
+cell lambda_f(cell e, cell env);
+
+// (macro params body): the macro object (macro params body env), made in
+// the same way.
+cell macro_f(cell e, cell env);
+
+}  // namespace lisp

@@ -1,0 +1,40 @@
+// Every fixed size of the interpreter, in one place.
+//
+// The stores, buffers and texts below are set aside once and never grow;
+// each of them has a guarded end somewhere in the code that uses it.
+#pragma once
+
+#include <cstddef>
+
+namespace lisp {
+
+// Object memory.
+inline constexpr int cons_store_size = 10000;    // pairs
+inline constexpr int symbol_store_size = 1000;   // symbol slots
+inline constexpr std::size_t symbol_name_size = 256;  // 255 characters + NUL
+
+// Character input.
+inline constexpr std::size_t read_buffer_size = 1001;  // one line + NUL
+inline constexpr int line_read_size = 1000;  // a fetched piece: 999 characters + NUL
+inline constexpr char prompt[] = "lisp> ";
+inline constexpr char load_marker[] = "\\f ";
+inline constexpr char load_suffix[] = ".lisp";
+
+// Printer.
+inline constexpr std::size_t print_buffer_size = 1016;  // 1015 characters + NUL
+inline constexpr std::size_t print_guard = 1000;  // no new value once the text holds this many
+inline constexpr std::size_t print_scratch_size = 64;
+
+// Error signalling.
+inline constexpr std::size_t error_message_size = 256;  // 255 characters + NUL
+
+// Self-check.
+inline constexpr std::size_t lisp_obj_buffer_size = 256;  // text + newline + NUL
+
+// Stack.  The interpreter runs on a stack of its own this large; nesting
+// stops with a recoverable error while this much of it is still free, enough
+// for the printer, the error formatting and the unwinding that follows.
+inline constexpr std::size_t interpreter_stack_size = std::size_t{256} << 20;
+inline constexpr std::size_t stack_margin = std::size_t{1} << 20;
+
+}  // namespace lisp

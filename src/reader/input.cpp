@@ -1,0 +1,138 @@
+#include "reader/input.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "toplevel/error.h"
+
+namespace lisp {
+
+char read_buffer[read_buffer_size];
+int read_buffer_pt = -1;
+char unget_c = 0;
+std::FILE* input_stream = nullptr;
+
+namespace {
+
+// The length of the text in read_buffer, kept so that handing out a
+// character does not measure the line again.
+int read_buffer_length = 0;
+
+void note_new_text() {
+  read_buffer_length = static_cast<int>(std::strlen(read_buffer));
+}
+
+// Reads the next line of the load file into read_buffer; false at its end
+// or on a read failure.
+bool read_load_line() {
+  if (std::fgets(read_buffer, line_read_size, input_stream) == nullptr) {
+    return false;
+  }
+  note_new_text();
+  return true;
+}
+
+bool is_load_command() {
+  return std::strncmp(read_buffer, load_marker, sizeof load_marker - 1) == 0;
+}
+
+// Opens the file named by the load command in read_buffer.  The name runs
+// from the first character after the marker that is not a line break to the
+// next line break, which is overwritten by the terminator.
+void load_named_file() {
+  // Whatever happens, the command line is not a line to read from.
+  read_buffer_pt = -1;
+  char* name = read_buffer + (sizeof load_marker - 1);
+  name += std::strspn(name, "\r\n");
+  name[std::strcspn(name, "\r\n")] = 0;
+  note_new_text();
+  if (*name == 0) throw_error("File name required");
+  if (std::strchr(name, '.') == nullptr &&
+      std::strlen(name) + sizeof load_suffix >
+          read_buffer_size - static_cast<std::size_t>(name - read_buffer)) {
+    throw_error("File name too long");
+  }
+  open_load_file(name);
+  note_new_text();
+}
+
+// Fetches lines until one is accepted as the current line.
+void fetch_line() {
+  for (;;) {
+    if (input_stream == nullptr) {
+      if (get_one_line(prompt) != 0) exit_process(1);
+      if (is_load_command()) {
+        load_named_file();
+        continue;
+      }
+    } else if (!read_load_line()) {
+      close_load_file();
+      continue;
+    }
+    // A line that holds no text (its first byte is NUL) has nothing to hand
+    // out and is passed over like a used-up line.
+    if (read_buffer[0] == ';' || read_buffer_length == 0) continue;
+    read_buffer_pt = 0;
+    return;
+  }
+}
+
+}  // namespace
+
+char get_one_char() {
+  if (unget_c != 0) {
+    const char c = unget_c;
+    unget_c = 0;
+    return c;
+  }
+  if (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
+    fetch_line();
+  }
+  return read_buffer[read_buffer_pt++];
+}
+
+void unget_one_char(char c) { unget_c = c; }
+
+void flush_read_buffer() { read_buffer_pt = -1; }
+
+void set_read_buffer(const char* s) {
+  std::strncpy(read_buffer, s, read_buffer_size - 1);
+  read_buffer[read_buffer_size - 1] = 0;
+  note_new_text();
+  read_buffer_pt = 0;
+}
+
+int get_one_line(const char* prompt_text) {
+  std::fputs(prompt_text, stdout);
+  std::fflush(stdout);  // the prompt must show before the read blocks
+  if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
+  note_new_text();
+  return 0;
+}
+
+void open_load_file(char* path) {
+  if (std::strchr(path, '.') == nullptr) std::strcat(path, load_suffix);
+  input_stream = std::fopen(path, "r");
+  if (input_stream == nullptr) throw_error("File not found  '%s'", path);
+  struct stat info;
+  if (fstat(fileno(input_stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+    close_load_file();
+    throw_error("Not a regular file '%s'", path);
+  }
+}
+
+void close_load_file() {
+  std::fclose(input_stream);
+  input_stream = nullptr;
+}
+
+void reset_input() {
+  if (input_stream != nullptr) close_load_file();
+  read_buffer[0] = 0;
+  read_buffer_length = 0;
+  read_buffer_pt = -1;
+  unget_c = 0;
+}
+
+}  // namespace lisp

@@ -1,0 +1,55 @@
+// Character input: one line at a time from the console or a load file.
+//
+// The reader takes characters one by one with `get_one_char`.  When the
+// current line is used up the next one is fetched: from the open load file
+// if there is one, else from standard input after writing the prompt
+// "lisp> ".  Lines whose first character is ";" are skipped; a console line
+// that begins with the load marker (backslash, "f", blank) opens the file
+// it names instead of being read.  One character can be pushed back; it
+// survives the discarding of the line, errors and the change of source.
+// The end of console input ends the process with status 1.
+#pragma once
+
+#include <cstdio>
+
+#include "limits.h"
+
+namespace lisp {
+
+extern char read_buffer[read_buffer_size];  // the current line
+extern int read_buffer_pt;                  // next character; -1: no line
+extern char unget_c;                        // pushed-back character; 0: none
+extern std::FILE* input_stream;             // the open load file, or null
+
+// The next input character; never returns at the end of console input.
+char get_one_char();
+
+// Makes c the pushed-back character, replacing any earlier one.
+void unget_one_char(char c);
+
+// Discards the rest of the current line; the pushed-back character stays.
+void flush_read_buffer();
+
+// Makes the text s the current line, read from its first character.  A text
+// longer than the line buffer is cut to fit.  The pushed-back character
+// stays, and s is not tested for a comment or a load command.
+void set_read_buffer(const char* s);
+
+// Writes prompt, then reads one console line of at most 999 characters into
+// `read_buffer`.  Returns 0, or -1 when nothing could be read.
+int get_one_line(const char* prompt);
+
+// Opens the named file for reading as the load file, adding ".lisp" in
+// place to a name without a dot (path must have room for it).  Raises
+// "File not found  '%s'" when it cannot be opened and "Not a regular file
+// '%s'" when it names a directory.
+void open_load_file(char* path);
+
+// Closes the load file.
+void close_load_file();
+
+// Closes any load file and forgets the current line and the pushed-back
+// character, as at process start.  For tests and fuzzing.
+void reset_input();
+
+}  // namespace lisp

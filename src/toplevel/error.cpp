@@ -1,0 +1,31 @@
+#include "toplevel/error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lisp {
+
+char error_message[error_message_size];
+
+void panic(const char* msg) {
+  std::printf("%s\n", msg);
+  exit_process(1);
+}
+
+void throw_error(const char* fmt, ...) {
+  std::va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(error_message, sizeof error_message, fmt, args);
+  va_end(args);
+  throw lisp_error{};
+}
+
+void error_print() { std::printf("** ERROR : %s\n\n", error_message); }
+
+void exit_process(int status) {
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
+}  // namespace lisp

@@ -1,0 +1,38 @@
+// Error signalling: the only two ways any part of the interpreter fails.
+//
+// A fatal stop (`panic`) writes its message and ends the process with status
+// 1.  A recoverable error (`throw_error`) formats its message into
+// `error_message` and unwinds, by throwing `lisp_error`, to the one place
+// that catches it: the interactive loop or the self-check mode.  Nothing is
+// rolled back on the way.  This module depends on nothing else of the
+// interpreter, so every subsystem may use it.
+#pragma once
+
+#include "limits.h"
+
+namespace lisp {
+
+// The text of the most recent recoverable error, cut to 255 characters.
+extern char error_message[error_message_size];
+
+// What `throw_error` throws; the message itself is in `error_message`.
+struct lisp_error {};
+
+// Writes msg and a newline to standard output and ends the process with
+// status 1.
+[[noreturn]] void panic(const char* msg);
+
+// Formats a printf-style message into `error_message` and throws
+// `lisp_error`.
+[[noreturn]] void throw_error(const char* fmt, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// Writes the error line for the text in `error_message`, followed by an
+// empty line.
+void error_print();
+
+// Flushes standard output and ends the process with the given status.  Every
+// exit of the program goes through here.
+[[noreturn]] void exit_process(int status);
+
+}  // namespace lisp

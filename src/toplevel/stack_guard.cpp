@@ -1,0 +1,63 @@
+#include "toplevel/stack_guard.h"
+
+#include <pthread.h>
+
+#include "limits.h"
+#include "toplevel/error.h"
+
+namespace lisp {
+
+std::uintptr_t stack_limit = 0;
+
+void stack_guard_init() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* low = nullptr;
+  std::size_t size = 0;
+  if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > stack_margin) {
+    stack_limit = reinterpret_cast<std::uintptr_t>(low) + stack_margin;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+void stack_overflow() { throw_error("Stack overflow"); }
+
+namespace {
+
+struct task {
+  void (*body)(void*);
+  void* arg;
+};
+
+void* run_task(void* p) {
+  const task* t = static_cast<const task*>(p);
+  stack_guard_init();
+  t->body(t->arg);
+  return nullptr;
+}
+
+}  // namespace
+
+void run_on_own_stack(void (*body)(void*), void* arg) {
+  task t{body, arg};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    // The thread's stack is only reserved address space; pages are touched
+    // as the nesting needs them.  A smaller stack is tried if the system
+    // refuses the full size.
+    for (std::size_t size = interpreter_stack_size; size >= (std::size_t{8} << 20);
+         size /= 2) {
+      pthread_t thread;
+      if (pthread_attr_setstacksize(&attr, size) == 0 &&
+          pthread_create(&thread, &attr, run_task, &t) == 0) {
+        pthread_attr_destroy(&attr);
+        pthread_join(thread, nullptr);
+        return;
+      }
+    }
+    pthread_attr_destroy(&attr);
+  }
+  run_task(&t);
+}
+
+}  // namespace lisp

@@ -1,0 +1,37 @@
+// The stack guard: deep nesting ends in a recoverable error, never a crash.
+//
+// Reading, evaluation and application recurse as deeply as their input
+// nests.  The interpreter runs on a stack of known size (`run_on_own_stack`),
+// and the recursive operations call `stack_check`, which measures the stack
+// left rather than counting a depth.
+#pragma once
+
+#include <cstdint>
+
+namespace lisp {
+
+// The lowest frame address at which work may still go deeper; 0 until
+// `stack_guard_init` has run on the current thread.
+extern std::uintptr_t stack_limit;
+
+// Records the bounds of the calling thread's stack, keeping the margin free.
+void stack_guard_init();
+
+// Raises the recoverable error "Stack overflow".
+[[noreturn]] void stack_overflow();
+
+// Raises "Stack overflow" when the caller's frame lies within the margin of
+// the stack's end.  Cheap enough for every eval and every read.
+inline void stack_check() {
+  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
+      stack_limit) [[unlikely]] {
+    stack_overflow();
+  }
+}
+
+// Runs body on a fresh stack of `interpreter_stack_size` bytes (or on the
+// caller's own stack if no such stack can be had), with the guard set up for
+// it, and returns when body returns.
+void run_on_own_stack(void (*body)(void*), void* arg);
+
+}  // namespace lisp
