@@ -6,13 +6,15 @@ namespace lisp {
 
 namespace {
 
+[[noreturn]] void circular() { throw_error("Circular list"); }
+
 [[noreturn]] void not_a_list(cell e) {
   char scratch[print_scratch_size];
   throw_error("Not a list %s", atom_text(e, scratch));
 }
 
 // The pairs of the list being copied by append2, so that the copy can be
-// made from the last element back without recursing.  A walk never passes
+// made from the last element back without recursing.  A proper list has no
 // more pairs than are in use.
 cell copy_scratch[cons_store_size];
 
@@ -21,7 +23,12 @@ cell copy_scratch[cons_store_size];
 void list_walk::arrive() {
   if (pair_ == nil) return;
   if (!is_pair(pair_)) not_a_list(pair_);
-  if (++visited_ > cons_pt) throw_error("Circular list");
+  if (pair_ == mark_) circular();
+  if (++steps_ == round_) {
+    mark_ = pair_;
+    steps_ = 0;
+    round_ *= 2;
+  }
 }
 
 cell car(cell e) {
@@ -53,7 +60,10 @@ cell concat2(cell a, cell b) {
 
 cell append2(cell a, cell b) {
   int n = 0;
-  for (list_walk w(a); !w.done(); w.next()) copy_scratch[n++] = w.pair();
+  for (list_walk w(a); !w.done(); w.next()) {
+    if (n == cons_pt) circular();  // more pairs than exist: a cycle
+    copy_scratch[n++] = w.pair();
+  }
   cell r = b;
   while (n > 0) r = cons(pair_of(copy_scratch[--n]).car_e, r);
   return r;

@@ -4,8 +4,8 @@
 // association list is a list of (key . value) pairs, searched from the
 // front with keys compared as words.  No word that is not a pair is ever
 // read as one: `car` or `cdr` of anything but nil or a pair raises the
-// recoverable error "Not a list %s", and a walk that passes more pairs than
-// are in use (which only a cycle can make it do) raises "Circular list".
+// recoverable error "Not a list %s", and a walk that comes back to a pair it
+// has passed raises "Circular list".
 #pragma once
 
 #include "memory/cell.h"
@@ -54,8 +54,14 @@ class list_walk {
  private:
   void arrive();
 
+  // Cycle detection after Brent: the walk compares each pair with a marked
+  // one and moves the mark forward after 1, 2, 4, ... steps, so a cycle is
+  // found within a few rounds of it while a list that merely grows during
+  // the walk never is.
   cell pair_;
-  int visited_ = 0;
+  cell mark_ = nil;
+  int steps_ = 0;
+  int round_ = 1;
 };
 
 }  // namespace lisp

@@ -7,7 +7,7 @@
 // class, tested in that order.
 #pragma once
 
-#include "limits.h"
+#include "lisp_limits.h"
 #include "memory/cell.h"
 
 namespace lisp {

@@ -10,7 +10,7 @@
 // until the next call of `sprint_e`.
 #pragma once
 
-#include "limits.h"
+#include "lisp_limits.h"
 #include "memory/cell.h"
 
 namespace lisp {

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "limits.h"
+#include "lisp_limits.h"
 
 namespace lisp {
 

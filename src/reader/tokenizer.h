@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "limits.h"
+#include "lisp_limits.h"
 
 namespace lisp {
 

@@ -8,7 +8,7 @@
 // interpreter, so every subsystem may use it.
 #pragma once
 
-#include "limits.h"
+#include "lisp_limits.h"
 
 namespace lisp {
 

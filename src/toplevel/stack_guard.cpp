@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "limits.h"
+#include "lisp_limits.h"
 #include "toplevel/error.h"
 
 namespace lisp {
