@@ -1,0 +1,3 @@
+(setq grow (lambda (x) (grow (cons x x))))
+(grow 1)
+(+ 1 1)

@@ -1,0 +1,1 @@
+(setq lib (quote loaded))
