@@ -105,7 +105,11 @@ cell eval(cell e, cell env) {
     if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(e));
     return pair_of(binding).cdr_e;
   }
-  return apply(car(e), cdr(e), env);
+  // Every application passes through here, so keeping this frame makes
+  // every level of nesting use stack that the guard can see.
+  const cell value = apply(car(e), cdr(e), env);
+  keep_frame();
+  return value;
 }
 
 cell apply(cell func, cell args, cell env) {
