@@ -129,7 +129,8 @@ cell apply(cell func, cell args, cell env) {
     const cell params = second(fbody);
     const cell body = third(fbody);
     const cell captured = fourth(fbody);
-    check_arg_count(func, list_len(params), list_len(args));
+    const int required = list_len(params);  // before args, whose walk may fail too
+    check_arg_count(func, required, list_len(args));
     if (ftype == lambda_sym) {
       const cell values = eval_list(args, env);
       return eval(body, body_env(params, values, captured, env));

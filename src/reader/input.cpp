@@ -70,9 +70,7 @@ void fetch_line() {
       close_load_file();
       continue;
     }
-    // A line that holds no text (its first byte is NUL) has nothing to hand
-    // out and is passed over like a used-up line.
-    if (read_buffer[0] == ';' || read_buffer_length == 0) continue;
+    if (read_buffer[0] == ';') continue;
     read_buffer_pt = 0;
     return;
   }
@@ -87,6 +85,8 @@ char get_one_char() {
     return c;
   }
   if (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
+    // A fetched line always yields its first character, even the NUL of a
+    // line whose text is empty; the position then lies past its text.
     fetch_line();
   }
   return read_buffer[read_buffer_pt++];
