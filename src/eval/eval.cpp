@@ -106,7 +106,7 @@ cell eval(cell e, cell env) {
     if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(e));
     return pair_of(binding).cdr_e;
   }
-  interrupt_check();  // every long evaluation applies again and again
+  interrupt_check();  // any long evaluation passes here again and again
   return apply(car(e), cdr(e), env);
 }
 
