@@ -19,6 +19,7 @@ inline constexpr int line_read_size = 1000;  // a fetched piece: 999 characters 
 inline constexpr char prompt[] = "lisp> ";
 inline constexpr char load_marker[] = "\\f ";
 inline constexpr char load_suffix[] = ".lisp";
+inline constexpr int terminal_history_size = 1000;  // lines kept for recall at a terminal
 
 // Printer.
 inline constexpr std::size_t print_buffer_size = 1016;  // 1015 characters + NUL

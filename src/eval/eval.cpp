@@ -7,6 +7,7 @@
 #include "memory/symbols.h"
 #include "printer/printer.h"
 #include "toplevel/error.h"
+#include "toplevel/interrupt.h"
 #include "toplevel/stack_guard.h"
 
 namespace lisp {
@@ -105,6 +106,7 @@ cell eval(cell e, cell env) {
     if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(e));
     return pair_of(binding).cdr_e;
   }
+  interrupt_check();  // any long evaluation passes here again and again
   // Every application passes through here, so keeping this frame makes
   // every level of nesting use stack that the guard can see.
   const cell value = apply(car(e), cdr(e), env);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "reader/terminal.h"
 #include "toplevel/error.h"
 
 namespace lisp {
@@ -104,9 +105,13 @@ void set_read_buffer(const char* s) {
 }
 
 int get_one_line(const char* prompt_text) {
-  std::fputs(prompt_text, stdout);
-  std::fflush(stdout);  // the prompt must show before the read blocks
-  if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
+  if (console_is_terminal()) {
+    if (!read_edited_line(prompt_text, read_buffer, line_read_size)) return -1;
+  } else {
+    std::fputs(prompt_text, stdout);
+    std::fflush(stdout);  // the prompt must show before the read blocks
+    if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
+  }
   note_new_text();
   return 0;
 }
