@@ -18,7 +18,7 @@ cell setq(cell e, cell env) {
   const cell binding = find_binding(v, env);
   if (binding != nil) {
     const cell value = eval(s, env);
-    pair_of(binding).cdr_e = value;
+    set_cdr(binding, value);
   } else if (env == nil) {
     const cell value = eval(s, nil);
     top_env = acons(v, value, top_env);  // read after the evaluation

@@ -1,39 +1,80 @@
 #include "memory/list.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "toplevel/error.h"
 
 namespace lisp {
 
 namespace {
 
-[[noreturn]] void not_a_list(cell e) {
-  char scratch[print_scratch_size];
-  throw_error("Not a list %s", atom_text(e, scratch));
-}
-
 // The pairs of the list being copied by append2, so that the copy can be
 // made from the last element back without recursing.  A walk never passes
 // more pairs than are in use.
 cell copy_scratch[cons_store_size];
 
+// Key summaries.  The summary of a pair is a set of 64 bits holding, for
+// every entry of the association list that starts at the pair, the bit of
+// the entry's key (`key_bit`).  A bit that is clear says that no entry from
+// there to the end has a key with that bit, so a search for such a key can
+// stop at once: the plain search would have walked to the end and found
+// nothing.  0 means the pair has no summary.
+//
+// Only `append2` gives summaries, and only to a pair whose element is a pair
+// (a well-formed entry) and whose rest is nil or a pair with a summary, so a
+// summarised list is well formed, ends in nil and has no cycle: skipping its
+// walk skips no error either.  Keys never change (nothing writes a pair's
+// car_e after `cons`), but the chain of a list can, through `set_cdr`.  That
+// happens to a summarised pair only when a program hands an environment it
+// took from a closure to lambda as a form; from then on no summary is
+// trusted and searches walk as they always did.
+std::uint64_t key_summary[cons_store_size];
+bool summaries_trusted = true;
+
+std::size_t pair_index(cell p) {
+  return (p - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t);
+}
+
+// Symbols lie sizeof(symbol_t) apart, so up to 64 symbols made one after
+// another get bits of their own.  Any word gives some bit, which is all that
+// correctness needs.
+std::uint64_t key_bit(cell key) {
+  return std::uint64_t{1} << (key / sizeof(symbol_t) % 64);
+}
+
+// Gives the new pair p its summary, where it can have one.
+void note_summary(cell p) {
+  const cons_t& pair = pair_of(p);
+  if (!is_pair(pair.car_e)) return;
+  std::uint64_t rest = 0;
+  if (pair.cdr_e != nil) {
+    if (!is_pair(pair.cdr_e)) return;
+    rest = key_summary[pair_index(pair.cdr_e)];
+    if (rest == 0) return;
+  }
+  key_summary[pair_index(p)] = key_bit(pair_of(pair.car_e).car_e) | rest;
+}
+
+// True when the summary of the pair p shows that no entry from p on has a
+// key with the given bit.
+bool summary_excludes(cell p, std::uint64_t bit) {
+  const std::uint64_t summary = key_summary[pair_index(p)];
+  return summary != 0 && (summary & bit) == 0 && summaries_trusted;
+}
+
 }  // namespace
 
-void list_walk::arrive() {
-  if (pair_ == nil) return;
-  if (!is_pair(pair_)) not_a_list(pair_);
-  if (++visited_ > cons_pt) throw_error("Circular list");
+void not_a_list(cell e) {
+  char scratch[print_scratch_size];
+  throw_error("Not a list %s", atom_text(e, scratch));
 }
 
-cell car(cell e) {
-  if (e == nil) return nil;
-  if (!is_pair(e)) not_a_list(e);
-  return pair_of(e).car_e;
-}
+void circular_list() { throw_error("Circular list"); }
 
-cell cdr(cell e) {
-  if (e == nil) return nil;
-  if (!is_pair(e)) not_a_list(e);
-  return pair_of(e).cdr_e;
+void set_cdr(cell p, cell value) {
+  if (key_summary[pair_index(p)] != 0) summaries_trusted = false;
+  pair_of(p).cdr_e = value;
 }
 
 int list_len(cell list) {
@@ -47,7 +88,7 @@ cell concat2(cell a, cell b) {
   if (b == nil) return a;
   list_walk w(a);
   while (pair_of(w.pair()).cdr_e != nil) w.next();
-  pair_of(w.pair()).cdr_e = b;
+  set_cdr(w.pair(), b);
   return a;
 }
 
@@ -55,12 +96,17 @@ cell append2(cell a, cell b) {
   int n = 0;
   for (list_walk w(a); !w.done(); w.next()) copy_scratch[n++] = w.pair();
   cell r = b;
-  while (n > 0) r = cons(pair_of(copy_scratch[--n]).car_e, r);
+  while (n > 0) {
+    r = cons(pair_of(copy_scratch[--n]).car_e, r);
+    note_summary(r);
+  }
   return r;
 }
 
 cell assoc(cell key, cell list) {
+  const std::uint64_t bit = key_bit(key);
   for (list_walk w(list); !w.done(); w.next()) {
+    if (summary_excludes(w.pair(), bit)) return nil;
     const cell entry = w.element();
     if (car(entry) == key) return entry;
   }
@@ -79,6 +125,11 @@ cell pairlis(cell keys, cell values) {
     values = cdr(values);
   }
   return result;
+}
+
+void forget_key_summaries() {
+  std::memset(key_summary, 0, sizeof key_summary);
+  summaries_trusted = true;
 }
 
 }  // namespace lisp

@@ -6,6 +6,12 @@
 // read as one: `car` or `cdr` of anything but nil or a pair raises the
 // recoverable error "Not a list %s", and a walk that passes more pairs than
 // are in use (which only a cycle can make it do) raises "Circular list".
+//
+// Environments are association lists that are searched far more often than
+// they are made, so every pair that `append2` makes carries a summary of the
+// keys of the list that starts there (see list.cpp).  `assoc` uses it to
+// stop early; the results are those of the plain search.  The rest of a pair
+// is changed only through `set_cdr`, which keeps the summaries honest.
 #pragma once
 
 #include "memory/cell.h"
@@ -13,9 +19,28 @@
 
 namespace lisp {
 
+// Raises "Not a list %s" for e, a word that should have been a list.
+[[noreturn]] void not_a_list(cell e);
+
+// Raises "Circular list".
+[[noreturn]] void circular_list();
+
 // nil for nil, else the first element (the rest) of the pair e.
-cell car(cell e);
-cell cdr(cell e);
+inline cell car(cell e) {
+  if (is_pair(e)) return pair_of(e).car_e;
+  if (e != nil) not_a_list(e);
+  return nil;
+}
+
+inline cell cdr(cell e) {
+  if (is_pair(e)) return pair_of(e).cdr_e;
+  if (e != nil) not_a_list(e);
+  return nil;
+}
+
+// Makes value the rest of the pair p.  Every change of a pair after it is
+// made goes through here.
+void set_cdr(cell p, cell value);
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);
@@ -38,6 +63,9 @@ cell acons(cell key, cell value, cell alist);
 // (nil once values run out), in reverse key order.  Two pairs per key.
 cell pairlis(cell keys, cell values);
 
+// Forgets every key summary, as at process start.  Part of `reset_stores`.
+void forget_key_summaries();
+
 // Steps along a list one pair at a time, with the checks described above.
 //   for (list_walk w(list); !w.done(); w.next()) use(w.pair());
 class list_walk {
@@ -52,7 +80,11 @@ class list_walk {
   }
 
  private:
-  void arrive();
+  void arrive() {
+    if (pair_ == nil) return;
+    if (!is_pair(pair_)) not_a_list(pair_);
+    if (++visited_ > cons_pt) circular_list();
+  }
 
   cell pair_;
   int visited_ = 0;
