@@ -32,87 +32,93 @@ inline cell eval_operand(cell e, cell env) {
   return eval(e, env);
 }
 
-// The number of cells the routine of each arity code takes.
-int routine_params(int code) {
-  switch (code) {
-    case 0: return 0;
-    case -1: case 1: case 100: return 1;
-    case 2: case 101: return 2;
-    case 3: case 102: return 3;
-    case 103: return 4;
-    default: return -1;  // not a code that application serves
-  }
-}
-
+// The routine of kind R that the identifier id names, for a descriptor of
+// the given arity code: "Unknown routine" when there is none, "Arity %d does
+// not fit" when it takes another number of cells than the code passes.
 template <typename R>
-R routine_of(const routine& r) {
-  return *std::get_if<R>(&r);
+R routine_for(cell func, cell id, int code) {
+  const routine* r = find_routine(id, routine_kind::function);
+  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
+  if (!std::holds_alternative<R>(*r)) {
+    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  }
+  return std::get<R>(*r);
 }
 
-// Counts the elements of the argument list as list_len does, keeping the
-// first three, so that one walk serves both the count check and the fetch.
-int take_args(cell args, cell (&arg)[3]) {
+// Checks that the argument list holds exactly `required` elements and keeps
+// the first three in arg; one walk serves both the count and the fetch.
+void take_args(cell func, cell args, int required, cell (&arg)[3]) {
   int n = 0;
   for (list_walk w(args); !w.done(); w.next()) {
     if (n < 3) arg[n] = w.element();
     ++n;
   }
-  return n;
+  check_arg_count(func, required, n);
 }
 
 // Applies the function descriptor fbody, the value of the operator
-// expression func.  The checks come in this order: the descriptor's form,
-// the argument count, the arity code, the routine and its parameter count.
+// expression func.  For each arity code the checks come in this order: the
+// argument count, then the routine and the number of cells it takes.
+// Arguments of fixed count are evaluated last to first.
 cell apply_function(cell func, cell fbody, cell args, cell env) {
   const cell code_pair = cdr(fbody);
   const cell id = car(code_pair);
   const cell arity = cdr(code_pair);
   if (!is_number(arity)) not_function(func);
   const int code = number_value(arity);
-  cell arg[3] = {nil, nil, nil};
-  if (code > 0) check_arg_count(func, code % 100, take_args(args, arg));
-  const int params = routine_params(code);
-  if (params < 0) not_function(func);
-  const routine* r = find_routine(id, routine_kind::function);
-  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  if (static_cast<int>(r->index()) != params) {
-    throw_error("Arity %d does not fit %s", code, sprint_e(func));
-  }
-
-  // Arguments of fixed count are evaluated last to first.
+  cell arg[3];
   switch (code) {
     case -1:
-      return routine_of<routine1>(*r)(eval_list(args, env));
+      return routine_for<routine1>(func, id, code)(eval_list(args, env));
     case 0:
-      return routine_of<routine0>(*r)();
-    case 1:
-      return routine_of<routine1>(*r)(eval_operand(arg[0], env));
+      return routine_for<routine0>(func, id, code)();
+    case 1: {
+      take_args(func, args, 1, arg);
+      const routine1 fn = routine_for<routine1>(func, id, code);
+      return fn(eval_operand(arg[0], env));
+    }
     case 2: {
+      take_args(func, args, 2, arg);
+      const routine2 fn = routine_for<routine2>(func, id, code);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return routine_of<routine2>(*r)(v1, v2);
+      return fn(v1, v2);
     }
     case 3: {
+      take_args(func, args, 3, arg);
+      const routine3 fn = routine_for<routine3>(func, id, code);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return routine_of<routine3>(*r)(v1, v2, v3);
+      return fn(v1, v2, v3);
     }
-    case 100:
-      return routine_of<routine1>(*r)(env);
-    case 101:
-      return routine_of<routine2>(*r)(eval_operand(arg[0], env), env);
+    case 100: {
+      take_args(func, args, 0, arg);
+      return routine_for<routine1>(func, id, code)(env);
+    }
+    case 101: {
+      take_args(func, args, 1, arg);
+      const routine2 fn = routine_for<routine2>(func, id, code);
+      return fn(eval_operand(arg[0], env), env);
+    }
     case 102: {
+      take_args(func, args, 2, arg);
+      const routine3 fn = routine_for<routine3>(func, id, code);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return routine_of<routine3>(*r)(v1, v2, env);
+      return fn(v1, v2, env);
     }
-    default: {  // 103
+    case 103: {
+      take_args(func, args, 3, arg);
+      const routine4 fn = routine_for<routine4>(func, id, code);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return routine_of<routine4>(*r)(v1, v2, v3, env);
+      return fn(v1, v2, v3, env);
     }
+    default:  // not a code that application serves
+      if (code > 0) check_arg_count(func, code % 100, list_len(args));
+      not_function(func);
   }
 }
 
@@ -126,7 +132,8 @@ cell body_env(cell params, cell values, cell captured, cell env) {
 // Applies the closure or macro object fbody, the value of the operator
 // expression func.  Its elements after the tag are the parameters, the
 // body and the captured environment.
-cell apply_closure(cell func, cell fbody, cell args, cell env) {
+cell apply_closure(cell func, cell fbody, cell args,
+                                     cell env) {
   const cell rest = cdr(fbody);
   const cell params = car(rest);
   const cell body = car(cdr(rest));
@@ -144,10 +151,10 @@ cell apply_closure(cell func, cell fbody, cell args, cell env) {
 
 cell eval(cell e, cell env) {
   stack_check();
+  if (is_pair(e)) return apply(pair_of(e).car_e, pair_of(e).cdr_e, env);
   if (e == nil || is_number(e)) return e;
   if (is_symbol(e)) return symbol_value(e, env);
-  if (!is_pair(e)) not_a_list(e);
-  return apply(pair_of(e).car_e, pair_of(e).cdr_e, env);
+  not_a_list(e);
 }
 
 cell apply(cell func, cell args, cell env) {
@@ -160,7 +167,7 @@ cell apply(cell func, cell args, cell env) {
   if (ftype == sform_sym) {
     const routine* r = find_routine(cdr(fbody), routine_kind::special_form);
     if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-    return routine_of<routine2>(*r)(args, env);
+    return std::get<routine2>(*r)(args, env);
   }
 
   if (ftype == lambda_sym || ftype == macro_sym) {
