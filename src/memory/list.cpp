@@ -14,7 +14,7 @@ namespace {
 // more pairs than are in use.
 cell copy_scratch[cons_store_size];
 
-// Key summaries.  The summary of a pair is a set of 64 bits holding, for
+// Key summaries.  The summary of a pair is a set of 32 bits holding, for
 // every entry of the association list that starts at the pair, the bit of
 // the entry's key (`key_bit`).  A bit that is clear says that no entry from
 // there to the end has a key with that bit, so a search for such a key can
@@ -29,25 +29,25 @@ cell copy_scratch[cons_store_size];
 // happens to a summarised pair only when a program hands an environment it
 // took from a closure to lambda as a form; from then on no summary is
 // trusted and searches walk as they always did.
-std::uint64_t key_summary[cons_store_size];
+std::uint32_t key_summary[cons_store_size];
 bool summaries_trusted = true;
 
 std::size_t pair_index(cell p) {
   return (p - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t);
 }
 
-// Symbols lie sizeof(symbol_t) apart, so up to 64 symbols made one after
+// Symbols lie sizeof(symbol_t) apart, so up to 32 symbols made one after
 // another get bits of their own.  Any word gives some bit, which is all that
 // correctness needs.
-std::uint64_t key_bit(cell key) {
-  return std::uint64_t{1} << (key / sizeof(symbol_t) % 64);
+std::uint32_t key_bit(cell key) {
+  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
 }
 
 // Gives the new pair p its summary, where it can have one.
 void note_summary(cell p) {
   const cons_t& pair = pair_of(p);
   if (!is_pair(pair.car_e)) return;
-  std::uint64_t rest = 0;
+  std::uint32_t rest = 0;
   if (pair.cdr_e != nil) {
     if (!is_pair(pair.cdr_e)) return;
     rest = key_summary[pair_index(pair.cdr_e)];
@@ -58,8 +58,8 @@ void note_summary(cell p) {
 
 // True when the summary of the pair p shows that no entry from p on has a
 // key with the given bit.
-bool summary_excludes(cell p, std::uint64_t bit) {
-  const std::uint64_t summary = key_summary[pair_index(p)];
+bool summary_excludes(cell p, std::uint32_t bit) {
+  const std::uint32_t summary = key_summary[pair_index(p)];
   return summary != 0 && (summary & bit) == 0 && summaries_trusted;
 }
 
@@ -104,7 +104,7 @@ cell append2(cell a, cell b) {
 }
 
 cell assoc(cell key, cell list) {
-  const std::uint64_t bit = key_bit(key);
+  const std::uint32_t bit = key_bit(key);
   for (list_walk w(list); !w.done(); w.next()) {
     if (summary_excludes(w.pair(), bit)) return nil;
     const cell entry = w.element();

@@ -14,7 +14,8 @@ namespace lisp {
 // `stack_guard_init` has run on the current thread.
 extern std::uintptr_t stack_limit;
 
-// Records the bounds of the calling thread's stack, keeping the margin free.
+// Records where the calling thread's stack ends, as far as the stack size
+// limit tells, keeping the margin free.
 void stack_guard_init();
 
 // Raises the recoverable error "Stack overflow".
