@@ -24,8 +24,11 @@ void stack_guard_init();
 // Raises "Stack overflow" when the caller's frame lies within the margin of
 // the stack's end.  Cheap enough for every eval and every read.
 inline void stack_check() {
-  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
-      stack_limit) [[unlikely]] {
+  // The address of a local variable tells how deep the stack is.  (Asking
+  // for the frame address instead would make every caller keep a frame
+  // pointer, one register fewer in the evaluator's hottest functions.)
+  const char depth = 0;
+  if (reinterpret_cast<std::uintptr_t>(&depth) < stack_limit) [[unlikely]] {
     stack_overflow();
   }
 }
