@@ -10,7 +10,9 @@ namespace lisp {
 
 cell top_env = nil;
 
-// The index of top_env: for every symbol slot, the symbol's first binding in
+namespace {
+
+// An index of top_env: for every symbol slot, the symbol's first binding in
 // top_env (nil for none), so that a global lookup costs one step instead of
 // a walk past every binding made since the symbol's.  top_env only grows at
 // its front, so the index is brought up to date by indexing the entries in
@@ -18,8 +20,6 @@ cell top_env = nil;
 cell first_binding[symbol_store_size];
 cell indexed_env = nil;
 int indexed_generation = 0;
-
-namespace {
 
 // The entries found in front of the indexed part, front first.
 cell pending[cons_store_size];
@@ -34,8 +34,8 @@ void forget_index() {
   indexed_generation = store_generation;
 }
 
-}  // namespace
-
+// Brings the index up to date with top_env.  False when top_env is not a
+// well-formed association list, which the plain search then reports.
 bool update_index() {
   if (indexed_generation != store_generation) forget_index();
   int n = 0;
@@ -61,6 +61,23 @@ bool update_index() {
   }
   indexed_env = top_env;
   return true;
+}
+
+// The first binding of s in top_env, the answer of assoc(s, top_env).
+cell global_binding(cell s) {
+  if ((top_env != indexed_env || indexed_generation != store_generation) &&
+      !update_index()) {
+    return assoc(s, top_env);
+  }
+  if (!is_symbol(s)) return assoc(s, top_env);
+  return first_binding[slot_of(s)];
+}
+
+}  // namespace
+
+cell find_binding(cell s, cell env) {
+  const cell local = env == nil ? nil : assoc(s, env);
+  return local != nil ? local : global_binding(s);
 }
 
 void make_self_value_symbol(const char* name, cell* var) {
