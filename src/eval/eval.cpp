@@ -18,6 +18,9 @@ namespace {
 }
 
 cell symbol_value(cell s, cell env) {
+  // Most names in a body are global ones, which the key summary of the local
+  // environment rules out before any search of it.
+  if (env != nil && lacks_key(env, s)) env = nil;
   const cell binding = find_binding(s, env);
   if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(s));
   return pair_of(binding).cdr_e;
@@ -45,14 +48,21 @@ R routine_for(cell func, cell id, int code) {
   return std::get<R>(*r);
 }
 
-// Checks that the argument list holds exactly `required` elements and keeps
-// the first three in arg; one walk serves both the count and the fetch.
+// Checks that the argument list holds exactly `required` elements (at most
+// three) and keeps them in arg; one walk serves both the count and the
+// fetch.  A list that ends in nil after `required` pairs has no cycle, so
+// the usual case needs no cycle count; any other list is counted by the
+// checked walk, which also reports a fault in it.
 void take_args(cell func, cell args, int required, cell (&arg)[3]) {
+  cell p = args;
   int n = 0;
-  for (list_walk w(args); !w.done(); w.next()) {
-    if (n < 3) arg[n] = w.element();
-    ++n;
+  while (n < required && is_pair(p)) {
+    arg[n++] = pair_of(p).car_e;
+    p = pair_of(p).cdr_e;
   }
+  if (n == required && p == nil) return;
+  n = 0;
+  for (list_walk w(args); !w.done(); w.next()) ++n;
   check_arg_count(func, required, n);
 }
 
@@ -122,6 +132,19 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
   }
 }
 
+// True when a and b are proper lists of the same, small length.  Lists that
+// end in nil together have no cycle, so no cycle count is needed; the walk
+// gives up after a few pairs, leaving long lists and faults to list_len.
+bool same_length(cell a, cell b) {
+  for (int n = 0; n < 8; ++n) {
+    if (a == nil || b == nil) return a == b;
+    if (!is_pair(a) || !is_pair(b)) return false;
+    a = pair_of(a).cdr_e;
+    b = pair_of(b).cdr_e;
+  }
+  return false;
+}
+
 // The local environment of a closure or macro body: the bindings of the
 // parameters, then the captured environment, then the caller's.
 cell body_env(cell params, cell values, cell captured, cell env) {
@@ -132,13 +155,14 @@ cell body_env(cell params, cell values, cell captured, cell env) {
 // Applies the closure or macro object fbody, the value of the operator
 // expression func.  Its elements after the tag are the parameters, the
 // body and the captured environment.
-cell apply_closure(cell func, cell fbody, cell args,
-                                     cell env) {
+cell apply_closure(cell func, cell fbody, cell args, cell env) {
   const cell rest = cdr(fbody);
   const cell params = car(rest);
   const cell body = car(cdr(rest));
   const cell captured = car(cdr(cdr(rest)));
-  check_arg_count(func, list_len(params), list_len(args));
+  if (!same_length(params, args)) {
+    check_arg_count(func, list_len(params), list_len(args));
+  }
   if (pair_of(fbody).car_e == lambda_sym) {
     const cell values = eval_list(args, env);
     return eval(body, body_env(params, values, captured, env));

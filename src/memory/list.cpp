@@ -14,6 +14,8 @@ namespace {
 // more pairs than are in use.
 cell copy_scratch[cons_store_size];
 
+}  // namespace
+
 // Key summaries.  The summary of a pair is a set of 32 bits holding, for
 // every entry of the association list that starts at the pair, the bit of
 // the entry's key (`key_bit`).  A bit that is clear says that no entry from
@@ -32,15 +34,10 @@ cell copy_scratch[cons_store_size];
 std::uint32_t key_summary[cons_store_size];
 bool summaries_trusted = true;
 
+namespace {
+
 std::size_t pair_index(cell p) {
   return (p - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t);
-}
-
-// Symbols lie sizeof(symbol_t) apart, so up to 32 symbols made one after
-// another get bits of their own.  Any word gives some bit, which is all that
-// correctness needs.
-std::uint32_t key_bit(cell key) {
-  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
 }
 
 // Gives the new pair p its summary, where it can have one.

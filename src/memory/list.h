@@ -14,6 +14,8 @@
 // is changed only through `set_cdr`, which keeps the summaries honest.
 #pragma once
 
+#include <cstdint>
+
 #include "memory/cell.h"
 #include "memory/store.h"
 
@@ -55,6 +57,28 @@ cell append2(cell a, cell b);
 
 // The first entry of the association list whose key is the word key, or nil.
 cell assoc(cell key, cell list);
+
+// The key summaries (see list.cpp): one per pair, 0 for none.  They are
+// visible here only so that `lacks_key` can be inlined into the lookup of
+// names, which makes it for nearly every name in a body.
+extern std::uint32_t key_summary[cons_store_size];
+extern bool summaries_trusted;
+
+// The summary bit of a key.  Symbols lie sizeof(symbol_t) apart, so up to 32
+// symbols made one after another get bits of their own; any word gives some
+// bit, which is all that correctness needs.
+inline std::uint32_t key_bit(cell key) {
+  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
+}
+
+// True when the key summary of list shows that none of its entries has the
+// key, so that assoc(key, list) would return nil; false when it cannot tell.
+inline bool lacks_key(cell list, cell key) {
+  if (!is_pair(list)) return false;
+  const std::uint32_t summary = key_summary[
+      (list - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t)];
+  return summary != 0 && (summary & key_bit(key)) == 0 && summaries_trusted;
+}
 
 // A new association list: (key . value) in front of alist.  Two pairs.
 cell acons(cell key, cell value, cell alist);
