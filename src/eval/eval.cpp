@@ -18,9 +18,20 @@ namespace {
 }
 
 cell symbol_value(cell s, cell env) {
-  // Most names in a body are global ones, which the key summary of the local
-  // environment rules out before any search of it.
-  if (env != nil && lacks_key(env, s)) env = nil;
+  if (env != nil) {
+    if (lacks_key(env, s)) {
+      // Most names in a body are global ones, which the key summary of the
+      // local environment rules out before any search of it.
+      env = nil;
+    } else if (is_pair(env)) {
+      // A body's first parameter has the environment's first entry: the
+      // first step of the search.
+      const cell entry = pair_of(env).car_e;
+      if (is_pair(entry) && pair_of(entry).car_e == s) {
+        return pair_of(entry).cdr_e;
+      }
+    }
+  }
   const cell binding = find_binding(s, env);
   if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(s));
   return pair_of(binding).cdr_e;
@@ -148,8 +159,7 @@ bool same_length(cell a, cell b) {
 // The local environment of a closure or macro body: the bindings of the
 // parameters, then the captured environment, then the caller's.
 cell body_env(cell params, cell values, cell captured, cell env) {
-  const cell bindings = concat2(pairlis(params, values), captured);
-  return append2(bindings, env);
+  return bind_onto(params, values, captured, env);
 }
 
 // Applies the closure or macro object fbody, the value of the operator

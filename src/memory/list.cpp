@@ -124,6 +124,36 @@ cell pairlis(cell keys, cell values) {
   return result;
 }
 
+cell bind_onto(cell keys, cell values, cell rest, cell tail) {
+  // pairlis, keeping the entries for the copy, front first.  The first
+  // spine pair made is the last of the new list.
+  int n = 0;
+  cell bindings = nil;
+  cell last = nil;
+  for (list_walk w(keys); !w.done(); w.next()) {
+    bindings = acons(w.element(), car(values), bindings);
+    values = cdr(values);
+    if (last == nil) last = bindings;
+    ++n;
+  }
+  for (int i = 0; i < n; ++i, bindings = pair_of(bindings).cdr_e) {
+    copy_scratch[i] = bindings;
+  }
+  // concat2: rest goes after the last binding.
+  if (last != nil && rest != nil) set_cdr(last, rest);
+  // append2: the rest's pairs join the bindings' in the copy.
+  for (list_walk w(rest); !w.done(); w.next()) {
+    if (n == cons_pt) circular_list();  // more pairs than are in use
+    copy_scratch[n++] = w.pair();
+  }
+  cell r = tail;
+  while (n > 0) {
+    r = cons(pair_of(copy_scratch[--n]).car_e, r);
+    note_summary(r);
+  }
+  return r;
+}
+
 void forget_key_summaries() {
   std::memset(key_summary, 0, sizeof key_summary);
   summaries_trusted = true;

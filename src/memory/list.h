@@ -87,6 +87,12 @@ cell acons(cell key, cell value, cell alist);
 // (nil once values run out), in reverse key order.  Two pairs per key.
 cell pairlis(cell keys, cell values);
 
+// append2(concat2(pairlis(keys, values), rest), tail) in one pass: the same
+// pairs made in the same order and the same faults reported, without
+// walking the fresh bindings three times.  This is how application builds
+// a body's environment.
+cell bind_onto(cell keys, cell values, cell rest, cell tail);
+
 // Forgets every key summary, as at process start.  Part of `reset_stores`.
 void forget_key_summaries();
 
