@@ -63,21 +63,29 @@ bool update_index() {
   return true;
 }
 
-// The first binding of s in top_env, the answer of assoc(s, top_env).
+// The first binding of the symbol s in top_env, the answer of
+// assoc(s, top_env).
 cell global_binding(cell s) {
   if ((top_env != indexed_env || indexed_generation != store_generation) &&
       !update_index()) {
     return assoc(s, top_env);
   }
-  if (!is_symbol(s)) return assoc(s, top_env);
   return first_binding[slot_of(s)];
 }
 
 }  // namespace
 
-cell find_binding(cell s, cell env) {
+cell symbol_binding(cell s, cell env) {
   const cell local = env == nil ? nil : assoc(s, env);
   return local != nil ? local : global_binding(s);
+}
+
+cell find_binding(cell s, cell env) {
+  if (!is_symbol(s)) {  // no symbol: the index cannot answer
+    const cell local = assoc(s, env);
+    return local != nil ? local : assoc(s, top_env);
+  }
+  return symbol_binding(s, env);
 }
 
 void make_self_value_symbol(const char* name, cell* var) {
