@@ -21,6 +21,10 @@ extern cell top_env;
 // The binding pair of symbol s for the local environment env, or nil.
 cell find_binding(cell s, cell env);
 
+// find_binding for a word already known to be a symbol, as the evaluator
+// knows it, without testing that again.
+cell symbol_binding(cell s, cell env);
+
 // Interns name, stores the symbol in *var and binds it to itself.
 void make_self_value_symbol(const char* name, cell* var);
 

@@ -14,109 +14,195 @@ namespace lisp {
 
 namespace {
 
-cell second(cell list) { return car(cdr(list)); }
-cell third(cell list) { return car(cdr(cdr(list))); }
-cell fourth(cell list) { return car(cdr(cdr(cdr(list)))); }
-
-// The number of cells the routine of each arity code takes.
-int routine_params(int code) {
-  switch (code) {
-    case 0: return 0;
-    case -1: case 1: case 100: return 1;
-    case 2: case 101: return 2;
-    case 3: case 102: return 3;
-    case 103: return 4;
-    default: return -1;  // not a code that application serves
-  }
+[[noreturn]] void not_function(cell func) {
+  throw_error("Not function %s", sprint_e(func));
 }
 
+cell symbol_value(cell s, cell env) {
+  if (env != nil) {
+    if (lacks_key(env, s)) {
+      // Most names in a body are global ones, which the key summary of the
+      // local environment rules out before any search of it.
+      env = nil;
+    } else if (is_pair(env)) {
+      // A body's first parameter has the environment's first entry: the
+      // first step of the search.
+      const cell entry = pair_of(env).car_e;
+      if (is_pair(entry) && pair_of(entry).car_e == s) {
+        return pair_of(entry).cdr_e;
+      }
+    }
+  }
+  const cell binding = symbol_binding(s, env);
+  if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(s));
+  return pair_of(binding).cdr_e;
+}
+
+// eval for the operands of a form.  Most of them are numbers and symbols,
+// which are worth their value here without a call of eval; only a nested
+// form needs the call, and with it the stack check.
+inline cell eval_operand(cell e, cell env) {
+  if (e == nil || is_number(e)) return e;
+  if (is_symbol(e)) return symbol_value(e, env);
+  return eval(e, env);
+}
+
+// The routine of kind R that the identifier id names, for a descriptor of
+// the given arity code: "Unknown routine" when there is none, "Arity %d does
+// not fit" when it takes another number of cells than the code passes.
 template <typename R>
-R routine_of(const routine& r) {
-  return *std::get_if<R>(&r);
+R routine_for(cell func, cell id, int code) {
+  const routine* r = find_routine(id, routine_kind::function);
+  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
+  if (!std::holds_alternative<R>(*r)) {
+    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  }
+  return std::get<R>(*r);
+}
+
+// Checks that the argument list holds exactly `required` elements (at most
+// three) and keeps them in arg; one walk serves both the count and the
+// fetch.  A list that ends in nil after `required` pairs has no cycle, so
+// the usual case needs no cycle count; any other list is counted by the
+// checked walk, which also reports a fault in it.
+void take_args(cell func, cell args, int required, cell (&arg)[3]) {
+  cell p = args;
+  int n = 0;
+  while (n < required && is_pair(p)) {
+    arg[n++] = pair_of(p).car_e;
+    p = pair_of(p).cdr_e;
+  }
+  if (n == required && p == nil) return;
+  n = 0;
+  for (list_walk w(args); !w.done(); w.next()) ++n;
+  check_arg_count(func, required, n);
 }
 
 // Applies the function descriptor fbody, the value of the operator
-// expression func.
+// expression func.  For each arity code the checks come in this order: the
+// argument count, then the routine and the number of cells it takes.
+// Arguments of fixed count are evaluated last to first.
 cell apply_function(cell func, cell fbody, cell args, cell env) {
   const cell code_pair = cdr(fbody);
   const cell id = car(code_pair);
   const cell arity = cdr(code_pair);
-  if (!is_number(arity)) throw_error("Not function %s", sprint_e(func));
+  if (!is_number(arity)) not_function(func);
   const int code = number_value(arity);
-  if (code > 0) check_arg_count(func, code % 100, list_len(args));
-  const int params = routine_params(code);
-  if (params < 0) throw_error("Not function %s", sprint_e(func));
-  const routine* r = find_routine(id, routine_kind::function);
-  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  if (static_cast<int>(r->index()) != params) {
-    throw_error("Arity %d does not fit %s", code, sprint_e(func));
-  }
-
-  // Arguments of fixed count are evaluated last to first.
+  cell arg[3];
   switch (code) {
     case -1:
-      return routine_of<routine1>(*r)(eval_list(args, env));
+      return routine_for<routine1>(func, id, code)(eval_list(args, env));
     case 0:
-      return routine_of<routine0>(*r)();
-    case 1:
-      return routine_of<routine1>(*r)(eval(car(args), env));
+      return routine_for<routine0>(func, id, code)();
+    case 1: {
+      take_args(func, args, 1, arg);
+      const routine1 fn = routine_for<routine1>(func, id, code);
+      return fn(eval_operand(arg[0], env));
+    }
     case 2: {
-      const cell v2 = eval(second(args), env);
-      const cell v1 = eval(car(args), env);
-      return routine_of<routine2>(*r)(v1, v2);
+      take_args(func, args, 2, arg);
+      const routine2 fn = routine_for<routine2>(func, id, code);
+      const cell v2 = eval_operand(arg[1], env);
+      const cell v1 = eval_operand(arg[0], env);
+      return fn(v1, v2);
     }
     case 3: {
-      const cell v3 = eval(third(args), env);
-      const cell v2 = eval(second(args), env);
-      const cell v1 = eval(car(args), env);
-      return routine_of<routine3>(*r)(v1, v2, v3);
+      take_args(func, args, 3, arg);
+      const routine3 fn = routine_for<routine3>(func, id, code);
+      const cell v3 = eval_operand(arg[2], env);
+      const cell v2 = eval_operand(arg[1], env);
+      const cell v1 = eval_operand(arg[0], env);
+      return fn(v1, v2, v3);
     }
-    case 100:
-      return routine_of<routine1>(*r)(env);
-    case 101:
-      return routine_of<routine2>(*r)(eval(car(args), env), env);
+    case 100: {
+      take_args(func, args, 0, arg);
+      return routine_for<routine1>(func, id, code)(env);
+    }
+    case 101: {
+      take_args(func, args, 1, arg);
+      const routine2 fn = routine_for<routine2>(func, id, code);
+      return fn(eval_operand(arg[0], env), env);
+    }
     case 102: {
-      const cell v2 = eval(second(args), env);
-      const cell v1 = eval(car(args), env);
-      return routine_of<routine3>(*r)(v1, v2, env);
+      take_args(func, args, 2, arg);
+      const routine3 fn = routine_for<routine3>(func, id, code);
+      const cell v2 = eval_operand(arg[1], env);
+      const cell v1 = eval_operand(arg[0], env);
+      return fn(v1, v2, env);
     }
-    default: {  // 103
-      const cell v3 = eval(third(args), env);
-      const cell v2 = eval(second(args), env);
-      const cell v1 = eval(car(args), env);
-      return routine_of<routine4>(*r)(v1, v2, v3, env);
+    case 103: {
+      take_args(func, args, 3, arg);
+      const routine4 fn = routine_for<routine4>(func, id, code);
+      const cell v3 = eval_operand(arg[2], env);
+      const cell v2 = eval_operand(arg[1], env);
+      const cell v1 = eval_operand(arg[0], env);
+      return fn(v1, v2, v3, env);
     }
+    default:  // not a code that application serves
+      if (code > 0) check_arg_count(func, code % 100, list_len(args));
+      not_function(func);
   }
+}
+
+// True when a and b are proper lists of the same, small length.  Lists that
+// end in nil together have no cycle, so no cycle count is needed; the walk
+// gives up after a few pairs, leaving long lists and faults to list_len.
+bool same_length(cell a, cell b) {
+  for (int n = 0; n < 8; ++n) {
+    if (a == nil || b == nil) return a == b;
+    if (!is_pair(a) || !is_pair(b)) return false;
+    a = pair_of(a).cdr_e;
+    b = pair_of(b).cdr_e;
+  }
+  return false;
 }
 
 // The local environment of a closure or macro body: the bindings of the
 // parameters, then the captured environment, then the caller's.
 cell body_env(cell params, cell values, cell captured, cell env) {
-  const cell bindings = concat2(pairlis(params, values), captured);
-  return append2(bindings, env);
+  return bind_onto(params, values, captured, env);
+}
+
+// Applies the closure or macro object fbody, the value of the operator
+// expression func.  Its elements after the tag are the parameters, the
+// body and the captured environment.
+cell apply_closure(cell func, cell fbody, cell args, cell env) {
+  const cell rest = cdr(fbody);
+  const cell params = car(rest);
+  const cell body = car(cdr(rest));
+  const cell captured = car(cdr(cdr(rest)));
+  if (!same_length(params, args)) {
+    const int required = list_len(params);  // before args, whose walk may fail too
+    check_arg_count(func, required, list_len(args));
+  }
+  if (pair_of(fbody).car_e == lambda_sym) {
+    const cell values = eval_list(args, env);
+    return eval(body, body_env(params, values, captured, env));
+  }
+  const cell expansion = eval(body, body_env(params, args, captured, env));
+  return eval(expansion, env);
 }
 
 }  // namespace
 
 cell eval(cell e, cell env) {
   stack_check();
-  if (e == nil || is_number(e)) return e;
-  if (is_symbol(e)) {
-    const cell binding = find_binding(e, env);
-    if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(e));
-    return pair_of(binding).cdr_e;
+  if (is_pair(e)) {
+    interrupt_check();  // any long evaluation passes here again and again
+    // Every application passes through here, so keeping this frame makes
+    // every level of nesting use stack that the guard can see.
+    const cell value = apply(pair_of(e).car_e, pair_of(e).cdr_e, env);
+    keep_frame();
+    return value;
   }
-  interrupt_check();  // any long evaluation passes here again and again
-  // Every application passes through here, so keeping this frame makes
-  // every level of nesting use stack that the guard can see.
-  const cell value = apply(car(e), cdr(e), env);
-  keep_frame();
-  return value;
+  if (e == nil || is_number(e)) return e;
+  if (is_symbol(e)) return symbol_value(e, env);
+  not_a_list(e);
 }
 
 cell apply(cell func, cell args, cell env) {
-  const cell fbody = eval(func, env);
-  if (!is_pair(fbody)) throw_error("Not function %s", sprint_e(func));
+  const cell fbody = eval_operand(func, env);
+  if (!is_pair(fbody)) not_function(func);
   const cell ftype = pair_of(fbody).car_e;
 
   if (ftype == func_sym) return apply_function(func, fbody, args, env);
@@ -124,24 +210,14 @@ cell apply(cell func, cell args, cell env) {
   if (ftype == sform_sym) {
     const routine* r = find_routine(cdr(fbody), routine_kind::special_form);
     if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-    return routine_of<routine2>(*r)(args, env);
+    return std::get<routine2>(*r)(args, env);
   }
 
   if (ftype == lambda_sym || ftype == macro_sym) {
-    const cell params = second(fbody);
-    const cell body = third(fbody);
-    const cell captured = fourth(fbody);
-    const int required = list_len(params);  // before args, whose walk may fail too
-    check_arg_count(func, required, list_len(args));
-    if (ftype == lambda_sym) {
-      const cell values = eval_list(args, env);
-      return eval(body, body_env(params, values, captured, env));
-    }
-    const cell expansion = eval(body, body_env(params, args, captured, env));
-    return eval(expansion, env);
+    return apply_closure(func, fbody, args, env);
   }
 
-  throw_error("Not function %s", sprint_e(func));
+  not_function(func);
 }
 
 cell eval_list(cell list, cell env) {
@@ -152,7 +228,7 @@ cell eval_list(cell list, cell env) {
     if (result == nil) {
       result = p;
     } else {
-      pair_of(last).cdr_e = p;
+      set_cdr(last, p);
     }
     last = p;
   }

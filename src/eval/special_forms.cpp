@@ -15,10 +15,10 @@ cell setq(cell e, cell env) {
   const cell v = car(e);
   const cell s = car(cdr(e));
   if (!is_symbol(v)) throw_error("setq require symbol for 1'st argument");
-  const cell binding = find_binding(v, env);
+  const cell binding = symbol_binding(v, env);
   if (binding != nil) {
     const cell value = eval(s, env);
-    pair_of(binding).cdr_e = value;
+    set_cdr(binding, value);
   } else if (env == nil) {
     const cell value = eval(s, nil);
     top_env = acons(v, value, top_env);  // read after the evaluation

@@ -6,16 +6,43 @@
 // read as one: `car` or `cdr` of anything but nil or a pair raises the
 // recoverable error "Not a list %s", and a walk that comes back to a pair it
 // has passed raises "Circular list".
+//
+// Environments are association lists that are searched far more often than
+// they are made, so every pair that `append2` makes carries a summary of the
+// keys of the list that starts there (see list.cpp).  `assoc` uses it to
+// stop early; the results are those of the plain search.  The rest of a pair
+// is changed only through `set_cdr`, which keeps the summaries honest.
 #pragma once
+
+#include <cstdint>
 
 #include "memory/cell.h"
 #include "memory/store.h"
 
 namespace lisp {
 
+// Raises "Not a list %s" for e, a word that should have been a list.
+[[noreturn]] void not_a_list(cell e);
+
+// Raises "Circular list".
+[[noreturn]] void circular_list();
+
 // nil for nil, else the first element (the rest) of the pair e.
-cell car(cell e);
-cell cdr(cell e);
+inline cell car(cell e) {
+  if (is_pair(e)) return pair_of(e).car_e;
+  if (e != nil) not_a_list(e);
+  return nil;
+}
+
+inline cell cdr(cell e) {
+  if (is_pair(e)) return pair_of(e).cdr_e;
+  if (e != nil) not_a_list(e);
+  return nil;
+}
+
+// Makes value the rest of the pair p.  Every change of a pair after it is
+// made goes through here.
+void set_cdr(cell p, cell value);
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);
@@ -31,12 +58,43 @@ cell append2(cell a, cell b);
 // The first entry of the association list whose key is the word key, or nil.
 cell assoc(cell key, cell list);
 
+// The key summaries (see list.cpp): one per pair, 0 for none.  They are
+// visible here only so that `lacks_key` can be inlined into the lookup of
+// names, which makes it for nearly every name in a body.
+extern std::uint32_t key_summary[cons_store_size];
+extern bool summaries_trusted;
+
+// The summary bit of a key.  Symbols lie sizeof(symbol_t) apart, so up to 32
+// symbols made one after another get bits of their own; any word gives some
+// bit, which is all that correctness needs.
+inline std::uint32_t key_bit(cell key) {
+  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
+}
+
+// True when the key summary of list shows that none of its entries has the
+// key, so that assoc(key, list) would return nil; false when it cannot tell.
+inline bool lacks_key(cell list, cell key) {
+  if (!is_pair(list)) return false;
+  const std::uint32_t summary = key_summary[
+      (list - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t)];
+  return summary != 0 && (summary & key_bit(key)) == 0 && summaries_trusted;
+}
+
 // A new association list: (key . value) in front of alist.  Two pairs.
 cell acons(cell key, cell value, cell alist);
 
 // A new association list pairing each key with the value at its position
 // (nil once values run out), in reverse key order.  Two pairs per key.
 cell pairlis(cell keys, cell values);
+
+// append2(concat2(pairlis(keys, values), rest), tail) in one pass: the same
+// pairs made in the same order and the same faults reported, without
+// walking the fresh bindings three times.  This is how application builds
+// a body's environment.
+cell bind_onto(cell keys, cell values, cell rest, cell tail);
+
+// Forgets every key summary, as at process start.  Part of `reset_stores`.
+void forget_key_summaries();
 
 // Steps along a list one pair at a time, with the checks described above.
 //   for (list_walk w(list); !w.done(); w.next()) use(w.pair());
@@ -52,12 +110,21 @@ class list_walk {
   }
 
  private:
-  void arrive();
-
   // Cycle detection after Brent: the walk compares each pair with a marked
   // one and moves the mark forward after 1, 2, 4, ... steps, so a cycle is
   // found within a few rounds of it while a list that merely grows during
   // the walk never is.
+  void arrive() {
+    if (pair_ == nil) return;
+    if (!is_pair(pair_)) not_a_list(pair_);
+    if (pair_ == mark_) circular_list();
+    if (++steps_ == round_) {
+      mark_ = pair_;
+      steps_ = 0;
+      round_ *= 2;
+    }
+  }
+
   cell pair_;
   cell mark_ = nil;
   int steps_ = 0;

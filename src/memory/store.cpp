@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "memory/list.h"
 #include "memory/symbols.h"
 #include "toplevel/error.h"
 
@@ -13,6 +14,7 @@ cons_t cons_cell[cons_store_size];
 int cons_pt = 0;
 symbol_t symbol[symbol_store_size];
 int symbol_pt = 0;
+int store_generation = 0;
 
 cell t_sym = nil;
 cell func_sym = nil;
@@ -88,6 +90,8 @@ void reset_stores() {
   cons_pt = 0;
   symbol_pt = 0;
   t_sym = func_sym = sform_sym = lambda_sym = macro_sym = quote_sym = nil;
+  forget_key_summaries();
+  ++store_generation;
 }
 
 const char* atom_text(cell e, char (&scratch)[print_scratch_size]) {

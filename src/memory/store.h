@@ -26,18 +26,24 @@ extern int cons_pt;  // pairs handed out so far
 extern symbol_t symbol[symbol_store_size];
 extern int symbol_pt;  // symbols made so far
 
+// How many times `reset_stores` has emptied the stores.  A word kept from an
+// earlier generation may now name a different pair or symbol, so anything
+// that remembers words across calls checks it.
+extern int store_generation;
+
 // A word is a symbol (pair) when it is the address of a slot (pair) already
-// handed out.  Numbers are odd and never pass these tests.
+// handed out.  Numbers are odd and never pass these tests.  The offset from
+// the start of the store is taken unsigned, so that one comparison tests
+// both ends: a word below the store wraps around to a huge offset.
 inline bool is_symbol(cell e) {
-  const cell begin = reinterpret_cast<cell>(&symbol[0]);
-  return !is_number(e) && e >= begin &&
-         e < begin + static_cast<cell>(symbol_pt) * sizeof(symbol_t);
+  const cell offset = e - reinterpret_cast<cell>(&symbol[0]);
+  return !is_number(e) &&
+         offset < static_cast<cell>(symbol_pt) * sizeof(symbol_t);
 }
 
 inline bool is_pair(cell e) {
-  const cell begin = reinterpret_cast<cell>(&cons_cell[0]);
-  return !is_number(e) && e >= begin &&
-         e < begin + static_cast<cell>(cons_pt) * sizeof(cons_t);
+  const cell offset = e - reinterpret_cast<cell>(&cons_cell[0]);
+  return !is_number(e) && offset < static_cast<cell>(cons_pt) * sizeof(cons_t);
 }
 
 // The pair or the name behind a word already known to be of that class.
@@ -60,8 +66,9 @@ cell find_symbol(const char* symbol_name);
 // more than 255 characters the recoverable error "Symbol name too long".
 cell make_symbol(const char* symbol_name);
 
-// Empties both stores and forgets the distinguished symbols, as at process
-// start.  For tests and fuzzing, which run many sessions in one process.
+// Empties both stores and forgets the distinguished symbols and the key
+// summaries, as at process start, and counts a new generation.  For tests
+// and fuzzing, which run many sessions in one process.
 void reset_stores();
 
 // The text of a value that is not a pair: "nil", the decimal number, the

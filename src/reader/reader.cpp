@@ -1,5 +1,6 @@
 #include "reader/reader.h"
 
+#include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
 #include "printer/printer.h"
@@ -26,14 +27,14 @@ cell read_list() {
       if (get_token()->kind != ')') {
         throw_error(") required after '%s'", sprint_e(tail));
       }
-      pair_of(last).cdr_e = tail;
+      set_cdr(last, tail);
       return list;
     }
     const cell p = cons(read_next(t), nil);
     if (list == nil) {
       list = p;
     } else {
-      pair_of(last).cdr_e = p;
+      set_cdr(last, p);
     }
     last = p;
   }

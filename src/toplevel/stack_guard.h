@@ -14,7 +14,8 @@ namespace lisp {
 // `stack_guard_init` has run on the current thread.
 extern std::uintptr_t stack_limit;
 
-// Records the bounds of the calling thread's stack, keeping the margin free.
+// Records where the calling thread's stack ends, as far as the stack size
+// limit tells, keeping the margin free.
 void stack_guard_init();
 
 // Raises the recoverable error "Stack overflow".
@@ -23,6 +24,8 @@ void stack_guard_init();
 // Raises "Stack overflow" when the caller's frame lies within the margin of
 // the stack's end.  Cheap enough for every eval and every read.
 inline void stack_check() {
+  // The frame address, not the address of a local: a sanitizer may move
+  // locals to a stack of its own, but never the frame.
   if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
       stack_limit) [[unlikely]] {
     stack_overflow();
@@ -37,8 +40,7 @@ inline void keep_frame() { asm volatile("" ::: "memory"); }
 
 // Runs body on a fresh stack of `interpreter_stack_size` bytes (or on the
 // caller's own stack if no such stack can be had), with the guard set up for
-// it, and returns when body returns.  While body runs on a thread of its
-// own, the caller blocks SIGINT, so that the signal reaches body's thread.
+// it, and returns when body returns.
 void run_on_own_stack(void (*body)(void*), void* arg);
 
 }  // namespace lisp
