@@ -11,7 +11,11 @@
 //   - the two runs differ in output or exit status: a session must depend
 //     on its input alone, never on what ran before it;
 //   - a session leaves a file handle open;
-//   - a session ends other than the program can (status 0 or 1).
+//   - a session ends with a status other than 1, the only one the loop can
+//     end with.
+//
+// The harness changes into its folder before the engine reads its corpus,
+// so the engine must be given absolute paths.
 
 #include <dirent.h>
 #include <sys/mman.h>
@@ -20,7 +24,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -113,7 +116,7 @@ outcome run_once(std::string_view console) {
                       size) {
     fail("cannot read the output");
   }
-  if (o.status != 0 && o.status != 1) fail("a session ended abnormally");
+  if (o.status != 1) fail("a session ended with a status other than 1");
   return o;
 }
 
