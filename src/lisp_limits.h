@@ -19,6 +19,7 @@ inline constexpr int line_read_size = 1000;  // a fetched piece: 999 characters 
 inline constexpr char prompt[] = "lisp> ";
 inline constexpr char load_marker[] = "\\f ";
 inline constexpr char load_suffix[] = ".lisp";
+inline constexpr int terminal_history_size = 1000;  // lines kept for recall at a terminal
 
 // Printer.
 inline constexpr std::size_t print_buffer_size = 1016;  // 1015 characters + NUL
@@ -34,11 +35,7 @@ inline constexpr std::size_t lisp_obj_buffer_size = 256;  // text + newline + NU
 // Stack.  The interpreter runs on a stack of its own this large; nesting
 // stops with a recoverable error while this much of it is still free, enough
 // for the printer, the error formatting and the unwinding that follows.
-// Everything the pair store can hold nests a few MiB deep at most; reading
-// a line of 200000 "(" takes up to 60 MiB in an unoptimised sanitizer build.
-// A larger stack would only make a runaway recursion slower to unwind, and
-// AddressSanitizer cannot follow an exception thrown deeper than 64 MiB.
-inline constexpr std::size_t interpreter_stack_size = std::size_t{64} << 20;
+inline constexpr std::size_t interpreter_stack_size = std::size_t{32} << 20;
 inline constexpr std::size_t stack_margin = std::size_t{1} << 20;
 
 }  // namespace lisp

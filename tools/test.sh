@@ -6,6 +6,7 @@
 #   FUZZ_SECONDS=0 tools/test.sh   the two suites only
 set -eu
 cd "$(dirname "$0")/.."
+tools/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== release build"

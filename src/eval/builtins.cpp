@@ -26,11 +26,23 @@ cell truth(bool b) { return b ? t_sym : nil; }
 
 }  // namespace
 
-cell add(cell a, cell b) { return result(operand(a) + operand(b)); }
+// The operands are taken one statement at a time, the first first, so that
+// which of two bad operands is reported does not depend on the compiler.
 
-cell subtract(cell a, cell b) { return result(operand(a) - operand(b)); }
+cell add(cell a, cell b) {
+  const std::uint32_t x = operand(a);
+  return result(x + operand(b));
+}
 
-cell multiply(cell a, cell b) { return result(operand(a) * operand(b)); }
+cell subtract(cell a, cell b) {
+  const std::uint32_t x = operand(a);
+  return result(x - operand(b));
+}
+
+cell multiply(cell a, cell b) {
+  const std::uint32_t x = operand(a);
+  return result(x * operand(b));
+}
 
 cell divide(cell a, cell b) {
   const auto dividend = static_cast<std::int32_t>(operand(a));
@@ -43,8 +55,8 @@ cell divide(cell a, cell b) {
 cell eq(cell a, cell b) { return truth(a == b); }
 
 cell gt(cell a, cell b) {
-  return truth(static_cast<std::int32_t>(operand(a)) >
-               static_cast<std::int32_t>(operand(b)));
+  const auto x = static_cast<std::int32_t>(operand(a));
+  return truth(x > static_cast<std::int32_t>(operand(b)));
 }
 
 cell list_f(cell list) { return list; }

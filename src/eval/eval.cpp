@@ -7,6 +7,7 @@
 #include "memory/symbols.h"
 #include "printer/printer.h"
 #include "toplevel/error.h"
+#include "toplevel/interrupt.h"
 #include "toplevel/stack_guard.h"
 
 namespace lisp {
@@ -105,7 +106,12 @@ cell eval(cell e, cell env) {
     if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(e));
     return pair_of(binding).cdr_e;
   }
-  return apply(car(e), cdr(e), env);
+  interrupt_check();  // any long evaluation passes here again and again
+  // Every application passes through here, so keeping this frame makes
+  // every level of nesting use stack that the guard can see.
+  const cell value = apply(car(e), cdr(e), env);
+  keep_frame();
+  return value;
 }
 
 cell apply(cell func, cell args, cell env) {
@@ -125,7 +131,8 @@ cell apply(cell func, cell args, cell env) {
     const cell params = second(fbody);
     const cell body = third(fbody);
     const cell captured = fourth(fbody);
-    check_arg_count(func, list_len(params), list_len(args));
+    const int required = list_len(params);  // before args, whose walk may fail too
+    check_arg_count(func, required, list_len(args));
     if (ftype == lambda_sym) {
       const cell values = eval_list(args, env);
       return eval(body, body_env(params, values, captured, env));

@@ -12,7 +12,8 @@
 //
 // Errors: "Undefined symbol '%s'", "Not function %s", "Wrong number of
 // arguments '%s' requires %d, but %d", "Unknown routine %s", "Arity %d does
-// not fit %s", and "Stack overflow" for nesting deeper than the stack.
+// not fit %s", "Stack overflow" for nesting deeper than the stack, and
+// "Interrupted" when Ctrl-C was pressed at a terminal during evaluation.
 #pragma once
 
 #include "memory/cell.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "reader/terminal.h"
 #include "toplevel/error.h"
 
 namespace lisp {
@@ -70,9 +71,7 @@ void fetch_line() {
       close_load_file();
       continue;
     }
-    // A line that holds no text (its first byte is NUL) has nothing to hand
-    // out and is passed over like a used-up line.
-    if (read_buffer[0] == ';' || read_buffer_length == 0) continue;
+    if (read_buffer[0] == ';') continue;
     read_buffer_pt = 0;
     return;
   }
@@ -87,6 +86,8 @@ char get_one_char() {
     return c;
   }
   if (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
+    // A fetched line always yields its first character, even the NUL of a
+    // line whose text is empty; the position then lies past its text.
     fetch_line();
   }
   return read_buffer[read_buffer_pt++];
@@ -104,9 +105,13 @@ void set_read_buffer(const char* s) {
 }
 
 int get_one_line(const char* prompt_text) {
-  std::fputs(prompt_text, stdout);
-  std::fflush(stdout);  // the prompt must show before the read blocks
-  if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
+  if (console_is_terminal()) {
+    if (!read_edited_line(prompt_text, read_buffer, line_read_size)) return -1;
+  } else {
+    std::fputs(prompt_text, stdout);
+    std::fflush(stdout);  // the prompt must show before the read blocks
+    if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
+  }
   note_new_text();
   return 0;
 }

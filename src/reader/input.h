@@ -36,7 +36,8 @@ void flush_read_buffer();
 void set_read_buffer(const char* s);
 
 // Writes prompt, then reads one console line of at most 999 characters into
-// `read_buffer`.  Returns 0, or -1 when nothing could be read.
+// `read_buffer`, with line editing when the console is a terminal (see
+// reader/terminal.h).  Returns 0, or -1 when nothing could be read.
 int get_one_line(const char* prompt);
 
 // Opens the named file for reading as the load file, adding ".lisp" in

@@ -1,6 +1,7 @@
 #include "toplevel/stack_guard.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include "lisp_limits.h"
 #include "toplevel/error.h"
@@ -27,10 +28,12 @@ namespace {
 struct task {
   void (*body)(void*);
   void* arg;
+  sigset_t signals;  // the caller's signal mask, for the interpreter's thread
 };
 
 void* run_task(void* p) {
   const task* t = static_cast<const task*>(p);
+  pthread_sigmask(SIG_SETMASK, &t->signals, nullptr);
   stack_guard_init();
   t->body(t->arg);
   return nullptr;
@@ -39,7 +42,14 @@ void* run_task(void* p) {
 }  // namespace
 
 void run_on_own_stack(void (*body)(void*), void* arg) {
-  task t{body, arg};
+  task t{body, arg, {}};
+  // A Ctrl-C must reach the interpreter's thread, whose evaluation it stops:
+  // the caller, which only waits, blocks SIGINT before the thread is made
+  // (which inherits the mask) and the thread takes the caller's mask back.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &t.signals);
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) == 0) {
     // The thread's stack is only reserved address space; pages are touched
@@ -52,6 +62,7 @@ void run_on_own_stack(void (*body)(void*), void* arg) {
           pthread_create(&thread, &attr, run_task, &t) == 0) {
         pthread_attr_destroy(&attr);
         pthread_join(thread, nullptr);
+        pthread_sigmask(SIG_SETMASK, &t.signals, nullptr);
         return;
       }
     }

@@ -29,9 +29,16 @@ inline void stack_check() {
   }
 }
 
+// Placed after a call in tail position, keeps the caller's frame: the
+// compiler may otherwise turn the call into a jump, and an endless
+// recursion that allocates nothing would then loop forever instead of
+// running into the guard.
+inline void keep_frame() { asm volatile("" ::: "memory"); }
+
 // Runs body on a fresh stack of `interpreter_stack_size` bytes (or on the
 // caller's own stack if no such stack can be had), with the guard set up for
-// it, and returns when body returns.
+// it, and returns when body returns.  While body runs on a thread of its
+// own, the caller blocks SIGINT, so that the signal reaches body's thread.
 void run_on_own_stack(void (*body)(void*), void* arg);
 
 }  // namespace lisp

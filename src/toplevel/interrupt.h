@@ -1,0 +1,38 @@
+// Interrupts: Ctrl-C at a terminal stops the evaluation in progress.
+//
+// Only terminal mode asks for this (`catch_interrupts`); elsewhere SIGINT
+// keeps its default action and ends the process.  The handler does no more
+// than record the request; evaluation polls the record at every step
+// (`interrupt_check`) and raises the recoverable error "Interrupted" there,
+// where unwinding is safe.  Like every error it rolls nothing back.  The
+// signal is taken on the interpreter's own thread (`run_on_own_stack` keeps
+// it from the thread that only waits), so the record is a plain
+// sig_atomic_t.  This module depends only on error signalling.
+#pragma once
+
+#include <csignal>
+
+namespace lisp {
+
+// Set by the SIGINT handler, cleared when the request is served or dropped.
+extern volatile std::sig_atomic_t interrupt_pending;
+
+// Installs the SIGINT handler that sets `interrupt_pending`.  Interrupted
+// system calls are restarted, so a read or write is never cut short.
+void catch_interrupts();
+
+// Forgets a request that no evaluation is to serve (one made at the prompt).
+inline void clear_interrupt() { interrupt_pending = 0; }
+
+// Clears the request and raises the recoverable error "Interrupted".
+[[noreturn]] void interrupted();
+
+// Raises "Interrupted" when a request is pending.  One load and a test,
+// cheap enough for every eval.
+inline void interrupt_check() {
+  if (interrupt_pending != 0) [[unlikely]] {
+    interrupted();
+  }
+}
+
+}  // namespace lisp

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs what was installed.
+#
+#   install_test.sh BUILD SOURCE
+#
+# The prefix must hold the program, its manual page and every example, and
+# the installed program, started in the installed examples folder, must
+# load an example and print exactly its expected transcript.
+set -eu
+build=$1
+source=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" > /dev/null
+fail() { echo "FAIL install: $*"; exit 1; }
+
+[ -x "$prefix/bin/lisp" ] || fail "no program bin/lisp"
+cmp -s "$source/man/lisp.1" "$prefix/share/man/man1/lisp.1" \
+  || fail "no manual page share/man/man1/lisp.1"
+examples="$prefix/share/doc/lisp/examples"
+for file in "$source"/examples/*.lisp; do
+  cmp -s "$file" "$examples/$(basename "$file")" \
+    || fail "example $(basename "$file") not installed"
+done
+
+status=0
+(cd "$examples" && printf '\\f recursion\n' | "$prefix/bin/lisp") \
+  > "$prefix/out" 2>&1 || status=$?
+cmp -s "$prefix/out" "$source/examples/recursion.out" \
+  || fail "the installed program printed: $(cat "$prefix/out")"
+[ "$status" = 1 ] || fail "exit status $status, expected 1"
+echo "1 passed, 0 failed"
