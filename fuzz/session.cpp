@@ -27,10 +27,10 @@ namespace {
 
 // Sessions run on a smaller stack than the program's own.  The guard
 // measures whatever stack there is, so the interpreter behaves the same,
-// only "Stack overflow" comes sooner: a runaway recursion ends in a tenth
-// of a second instead of more than a second in this build, and an input
-// full of them does not pass for a hang.  Legitimate recursion such as a
-// factorial of 2400 still fits.
+// only "Stack overflow" comes sooner (a factorial of 1000 still fits, one
+// of 2400 no longer does in this build): a runaway recursion ends in a few
+// hundredths of a second instead of half a second, so the fuzzer spends its
+// time on new inputs and an input full of them does not pass for a hang.
 constexpr std::size_t session_stack_size = std::size_t{2} << 20;
 
 void* session(void* status) {
