@@ -9,6 +9,11 @@ command -v g++ > /dev/null || need="$need g++"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/histedit.h ] || need="$need libedit-dev"
 command -v python3 > /dev/null || need="$need python3"
+# The sanitizer build and the fuzz target: clang with its runtimes, which
+# hold the sanitizers and libFuzzer.
+command -v clang++ > /dev/null || need="$need clang"
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
+  > /dev/null 2>&1 || need="$need libclang-rt-dev"
 
 if [ -n "$need" ]; then
   echo "installing:$need"

@@ -120,8 +120,10 @@ void open_load_file(char* path) {
   if (std::strchr(path, '.') == nullptr) std::strcat(path, load_suffix);
   input_stream = std::fopen(path, "r");
   if (input_stream == nullptr) throw_error("File not found  '%s'", path);
+  // Only a regular file has an end: a device such as /dev/zero would be
+  // read forever, and a directory has no lines.
   struct stat info;
-  if (fstat(fileno(input_stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fileno(input_stream), &info) == 0 && !S_ISREG(info.st_mode)) {
     close_load_file();
     throw_error("Not a regular file '%s'", path);
   }

@@ -43,7 +43,7 @@ int get_one_line(const char* prompt);
 // Opens the named file for reading as the load file, adding ".lisp" in
 // place to a name without a dot (path must have room for it).  Raises
 // "File not found  '%s'" when it cannot be opened and "Not a regular file
-// '%s'" when it names a directory.
+// '%s'" when it names anything else, such as a directory or a device.
 void open_load_file(char* path);
 
 // Closes the load file.

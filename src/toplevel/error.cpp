@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 namespace lisp {
 
@@ -22,10 +21,5 @@ void throw_error(const char* fmt, ...) {
 }
 
 void error_print() { std::printf("** ERROR : %s\n\n", error_message); }
-
-void exit_process(int status) {
-  std::fflush(stdout);
-  std::_Exit(status);
-}
 
 }  // namespace lisp

@@ -32,7 +32,9 @@ struct lisp_error {};
 void error_print();
 
 // Flushes standard output and ends the process with the given status.  Every
-// exit of the program goes through here.
+// exit of the program goes through here.  Defined in exit.cpp, which is
+// linked on its own, so that a harness running many sessions in one process
+// can link a definition that returns control to it instead.
 [[noreturn]] void exit_process(int status);
 
 }  // namespace lisp

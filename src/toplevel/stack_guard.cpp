@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "lisp_limits.h"
 #include "toplevel/error.h"
 
@@ -72,7 +74,7 @@ bool run_on_mapping(task& t, void* stack, std::size_t size) {
 
 }  // namespace
 
-void run_on_own_stack(void (*body)(void*), void* arg) {
+void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
   // A Ctrl-C must reach the interpreter's thread, whose evaluation it stops:
   // the caller, which only waits, blocks SIGINT before the thread is made
   // (which inherits the mask) and the thread takes the caller's mask back.
@@ -87,8 +89,8 @@ void run_on_own_stack(void (*body)(void*), void* arg) {
   // below the stack.  A smaller stack is tried if the system refuses the
   // full size.
   bool ran = false;
-  for (std::size_t size = interpreter_stack_size;
-       !ran && size >= (std::size_t{8} << 20); size /= 2) {
+  const std::size_t smallest = std::min(size, std::size_t{8} << 20);
+  for (; !ran && size >= smallest; size /= 2) {
     void* stack = mmap(nullptr, size, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
                        -1, 0);

@@ -6,7 +6,10 @@
 // left rather than counting a depth.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "lisp_limits.h"
 
 namespace lisp {
 
@@ -14,8 +17,10 @@ namespace lisp {
 // `stack_guard_init` has run on the current thread.
 extern std::uintptr_t stack_limit;
 
-// Records where the calling thread's stack ends, as far as the stack size
-// limit tells, keeping the margin free.
+// Records where the main thread's stack ends, as far as the stack size limit
+// tells, keeping the margin free.  For work done on the main thread itself,
+// as by the unit tests; other threads get their guard from
+// `run_on_own_stack`.
 void stack_guard_init();
 
 // Raises the recoverable error "Stack overflow".
@@ -38,9 +43,10 @@ inline void stack_check() {
 // running into the guard.
 inline void keep_frame() { asm volatile("" ::: "memory"); }
 
-// Runs body on a fresh stack of `interpreter_stack_size` bytes (or on the
-// caller's own stack if no such stack can be had), with the guard set up for
-// it, and returns when body returns.
-void run_on_own_stack(void (*body)(void*), void* arg);
+// Runs body on a fresh stack of size bytes (or on the caller's own stack if
+// no such stack can be had), with the guard set up for it, and returns when
+// body returns.
+void run_on_own_stack(void (*body)(void*), void* arg,
+                      std::size_t size = interpreter_stack_size);
 
 }  // namespace lisp

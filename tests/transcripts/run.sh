@@ -9,11 +9,13 @@
 # arguments, one per line; NAME.status, the expected exit status (1 when
 # absent: the end of console input ends the program with status 1).  Every
 # case runs in a fresh temporary folder holding a copy of DIR/files, so load
-# commands name files relative to it.  Standard error must stay empty.
+# commands name files relative to it.  Standard error must stay empty.  A
+# case that runs longer than a minute has hung, and fails.
 set -u
 
 lisp=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(cd "$2" && pwd)
+case_timeout=60
 passed=0
 failed=0
 work=$(mktemp -d)
@@ -33,11 +35,13 @@ for input in "$dir"/cases/*.in; do
     while IFS= read -r arg || [ -n "$arg" ]; do set -- "$@" "$arg"; done \
       < "$dir/cases/$name.args"
   fi
-  (cd "$case_dir" && exec "$lisp" "$@" < "$input" > "$work/$name.stdout" \
-      2> "$work/$name.stderr")
+  (cd "$case_dir" && exec timeout "$case_timeout" "$lisp" "$@" < "$input" \
+      > "$work/$name.stdout" 2> "$work/$name.stderr")
   status=$?
   problem=""
-  if ! cmp -s "$work/$name.stdout" "$dir/cases/$name.out"; then
+  if [ "$status" = 124 ]; then
+    problem="no end after ${case_timeout}s"
+  elif ! cmp -s "$work/$name.stdout" "$dir/cases/$name.out"; then
     problem="standard output differs"
   elif [ "$status" != "$expected_status" ]; then
     problem="exit status $status, expected $expected_status"
@@ -52,6 +56,7 @@ for input in "$dir"/cases/*.in; do
     if [ "$problem" = "standard output differs" ]; then
       diff "$dir/cases/$name.out" "$work/$name.stdout" | head -20
     fi
+    head -40 "$work/$name.stderr"  # a sanitizer's report, if any
   fi
 done
 
