@@ -89,19 +89,32 @@ cell concat2(cell a, cell b) {
   return a;
 }
 
-cell append2(cell a, cell b) {
-  int n = 0;
-  for (list_walk w(a); !w.done(); w.next()) {
+namespace {
+
+// Puts the pairs of list into copy_scratch after the first n, and returns
+// the new count.
+int collect_pairs(cell list, int n) {
+  for (list_walk w(list); !w.done(); w.next()) {
     if (n == cons_pt) circular_list();  // more pairs than are in use
     copy_scratch[n++] = w.pair();
   }
-  cell r = b;
+  return n;
+}
+
+// A new list of the elements of the first n pairs in copy_scratch, ending in
+// tail; the copy of the last element is made first.
+cell copy_collected(int n, cell tail) {
+  cell r = tail;
   while (n > 0) {
     r = cons(pair_of(copy_scratch[--n]).car_e, r);
     note_summary(r);
   }
   return r;
 }
+
+}  // namespace
+
+cell append2(cell a, cell b) { return copy_collected(collect_pairs(a, 0), b); }
 
 cell assoc(cell key, cell list) {
   const std::uint32_t bit = key_bit(key);
@@ -145,16 +158,7 @@ cell bind_onto(cell keys, cell values, cell rest, cell tail) {
   // concat2: rest goes after the last binding.
   if (last != nil && rest != nil) set_cdr(last, rest);
   // append2: the rest's pairs join the bindings' in the copy.
-  for (list_walk w(rest); !w.done(); w.next()) {
-    if (n == cons_pt) circular_list();  // more pairs than are in use
-    copy_scratch[n++] = w.pair();
-  }
-  cell r = tail;
-  while (n > 0) {
-    r = cons(pair_of(copy_scratch[--n]).car_e, r);
-    note_summary(r);
-  }
-  return r;
+  return copy_collected(collect_pairs(rest, n), tail);
 }
 
 void forget_key_summaries() {
