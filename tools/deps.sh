@@ -1,6 +1,9 @@
 #!/bin/sh
-# Installs, from Debian's packages, whatever the build and the tests need
-# and this machine lacks.  Does nothing when everything is present.
+# Installs, from Debian's packages, whatever this machine lacks: for the
+# build (which configures the unit tests too), and with the argument "test"
+# also for the tests.  Does nothing when everything is present.
+#
+#   tools/deps.sh [test]
 set -eu
 
 need=""
@@ -8,12 +11,15 @@ command -v cmake > /dev/null || need="$need cmake"
 command -v g++ > /dev/null || need="$need g++"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/histedit.h ] || need="$need libedit-dev"
-command -v python3 > /dev/null || need="$need python3"
-# The sanitizer build and the fuzz target: clang with its runtimes, which
-# hold the sanitizers and libFuzzer.
-command -v clang++ > /dev/null || need="$need clang"
-ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
-  > /dev/null 2>&1 || need="$need libclang-rt-dev"
+if [ "${1:-}" = test ]; then
+  # The terminal test drives a pseudo-terminal from Python.
+  command -v python3 > /dev/null || need="$need python3"
+  # The sanitizer build and the fuzz target: clang with its runtimes, which
+  # hold the sanitizers and libFuzzer.
+  command -v clang++ > /dev/null || need="$need clang"
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
+    > /dev/null 2>&1 || need="$need libclang-rt-dev"
+fi
 
 if [ -n "$need" ]; then
   echo "installing:$need"

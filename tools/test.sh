@@ -6,7 +6,7 @@
 #   FUZZ_SECONDS=0 tools/test.sh   the two suites only
 set -eu
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== release build"
