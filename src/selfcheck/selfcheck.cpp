@@ -9,7 +9,7 @@
 #include "eval/builtins.h"
 #include "eval/env.h"
 #include "eval/eval.h"
-#include "eval/special_forms.h"
+#include "eval/special_operators.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "printer/printer.h"

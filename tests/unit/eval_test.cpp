@@ -6,7 +6,7 @@
 #include "eval/builtins.h"
 #include "eval/env.h"
 #include "eval/eval.h"
-#include "eval/special_forms.h"
+#include "eval/special_operators.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"

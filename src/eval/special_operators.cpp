@@ -1,4 +1,4 @@
-#include "eval/special_forms.h"
+#include "eval/special_operators.h"
 
 #include "eval/env.h"
 #include "eval/eval.h"
