@@ -75,17 +75,9 @@ cell global_binding(cell s) {
 
 }  // namespace
 
-cell symbol_binding(cell s, cell env) {
+cell find_binding(cell s, cell env) {
   const cell local = env == nil ? nil : assoc(s, env);
   return local != nil ? local : global_binding(s);
-}
-
-cell find_binding(cell s, cell env) {
-  if (!is_symbol(s)) {  // no symbol: the index cannot answer
-    const cell local = assoc(s, env);
-    return local != nil ? local : assoc(s, top_env);
-  }
-  return symbol_binding(s, env);
 }
 
 void make_self_value_symbol(const char* name, cell* var) {

@@ -18,12 +18,9 @@ namespace lisp {
 
 extern cell top_env;
 
-// The binding pair of symbol s for the local environment env, or nil.
+// The binding pair of the symbol s for the local environment env, or nil.
+// s must be a symbol: its callers, the evaluator and setq, have tested that.
 cell find_binding(cell s, cell env);
-
-// find_binding for a word already known to be a symbol, as the evaluator
-// knows it, without testing that again.
-cell symbol_binding(cell s, cell env);
 
 // Interns name, stores the symbol in *var and binds it to itself.
 void make_self_value_symbol(const char* name, cell* var);

@@ -33,7 +33,7 @@ cell symbol_value(cell s, cell env) {
       }
     }
   }
-  const cell binding = symbol_binding(s, env);
+  const cell binding = find_binding(s, env);
   if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(s));
   return pair_of(binding).cdr_e;
 }

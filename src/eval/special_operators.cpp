@@ -15,7 +15,7 @@ cell setq(cell e, cell env) {
   const cell v = car(e);
   const cell s = car(cdr(e));
   if (!is_symbol(v)) throw_error("setq require symbol for 1'st argument");
-  const cell binding = symbol_binding(v, env);
+  const cell binding = find_binding(v, env);
   if (binding != nil) {
     const cell value = eval(s, env);
     set_cdr(binding, value);
