@@ -16,19 +16,7 @@ root=$(pwd)
 build=$root/build-bench
 work=$build/work
 
-# Tools and peers, by command and Debian package.
-need=""
-for tool in cmake:cmake g++:g++ gcc:gcc python3:python3 hyperfine:hyperfine \
-    valgrind:valgrind picolisp:picolisp newlisp:newlisp \
-    tinyscheme:tinyscheme; do
-  command -v "${tool%%:*}" > /dev/null || need="$need ${tool#*:}"
-done
-[ -x /usr/bin/time ] || need="$need time"
-if [ -n "$need" ]; then
-  apt-get update
-  apt-get install -y $need
-fi
-
+tools/deps.sh bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLISP_TESTS=OFF > /dev/null
 cmake --build "$build" -j "$(nproc)" > /dev/null
 gcc -O2 -static -o "$build/floor" bench/floor.c

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/exit.h"
+#include "base/stack_guard.h"
 #include "eval/init.h"
 #include "memory/store.h"
 #include "reader/input.h"
-#include "toplevel/error.h"
 #include "toplevel/repl.h"
-#include "toplevel/stack_guard.h"
 
 namespace lisp {
 
@@ -43,8 +43,7 @@ void session(void* status) {
 }  // namespace
 
 int run_session() {
-  reset_stores();
-  reset_input();
+  reset_interpreter();
   int status = -1;
   run_on_own_stack(session, &status, session_stack_size);
   reset_input();  // a fatal stop inside a load file leaves it open

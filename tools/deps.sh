@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever this machine lacks: for the
-# build (which configures the unit tests too), and with the argument "test"
-# also for the tests.  Does nothing when everything is present.
+# build (which configures the unit tests too), with the argument "test" also
+# for the tests, and with "bench" also for the benchmarks (bench/run.sh).
+# Does nothing when everything is present.
 #
-#   tools/deps.sh [test]
+#   tools/deps.sh [test|bench]
 set -eu
 
 need=""
@@ -19,6 +20,14 @@ if [ "${1:-}" = test ]; then
   command -v clang++ > /dev/null || need="$need clang"
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
     > /dev/null 2>&1 || need="$need libclang-rt-dev"
+fi
+if [ "${1:-}" = bench ]; then
+  # The peers, the timer, callgrind, GNU time and a C compiler for the floor.
+  for tool in gcc:gcc python3:python3 hyperfine:hyperfine valgrind:valgrind \
+      picolisp:picolisp newlisp:newlisp tinyscheme:tinyscheme; do
+    command -v "${tool%%:*}" > /dev/null || need="$need ${tool#*:}"
+  done
+  [ -x /usr/bin/time ] || need="$need time"
 fi
 
 if [ -n "$need" ]; then

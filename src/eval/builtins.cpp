@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "base/error.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
 #include "printer/printer.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 

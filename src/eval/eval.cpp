@@ -1,14 +1,14 @@
 #include "eval/eval.h"
 
-#include "eval/env.h"
+#include "base/error.h"
+#include "base/interrupt.h"
+#include "base/stack_guard.h"
+#include "eval/lookup.h"
 #include "eval/routine.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
 #include "printer/printer.h"
-#include "toplevel/error.h"
-#include "toplevel/interrupt.h"
-#include "toplevel/stack_guard.h"
 
 namespace lisp {
 
@@ -16,26 +16,6 @@ namespace {
 
 [[noreturn]] void not_function(cell func) {
   throw_error("Not function %s", sprint_e(func));
-}
-
-cell symbol_value(cell s, cell env) {
-  if (env != nil) {
-    if (lacks_key(env, s)) {
-      // Most names in a body are global ones, which the key summary of the
-      // local environment rules out before any search of it.
-      env = nil;
-    } else if (is_pair(env)) {
-      // A body's first parameter has the environment's first entry: the
-      // first step of the search.
-      const cell entry = pair_of(env).car_e;
-      if (is_pair(entry) && pair_of(entry).car_e == s) {
-        return pair_of(entry).cdr_e;
-      }
-    }
-  }
-  const cell binding = find_binding(s, env);
-  if (binding == nil) throw_error("Undefined symbol '%s'", symbol_name(s));
-  return pair_of(binding).cdr_e;
 }
 
 // eval for the operands of a form.  Most of them are numbers and symbols,
@@ -47,17 +27,19 @@ inline cell eval_operand(cell e, cell env) {
   return eval(e, env);
 }
 
-// The routine of kind R that the identifier id names, for a descriptor of
-// the given arity code: "Unknown routine" when there is none, "Arity %d does
+// The function routine that the identifier id names, for a descriptor of
+// the arity code `code`: "Unknown routine" when there is none, "Arity %d does
 // not fit" when it takes another number of cells than the code passes.
-template <typename R>
-R routine_for(cell func, cell id, int code) {
+template <arity_code code>
+routine_of<code> routine_for(cell func, cell id) {
   const routine* r = find_routine(id, routine_kind::function);
   if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  if (!std::holds_alternative<R>(*r)) {
-    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  const auto* fn = std::get_if<routine_of<code>>(r);
+  if (fn == nullptr) {
+    throw_error("Arity %d does not fit %s", static_cast<int>(code),
+                sprint_e(func));
   }
-  return std::get<R>(*r);
+  return *fn;
 }
 
 // Checks that the argument list holds exactly `required` elements (at most
@@ -90,56 +72,58 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
   const int code = number_value(arity);
   cell arg[3];
   switch (code) {
-    case -1:
-      return routine_for<routine1>(func, id, code)(eval_list(args, env));
-    case 0:
-      return routine_for<routine0>(func, id, code)();
-    case 1: {
+    case arity_list:
+      return routine_for<arity_list>(func, id)(eval_list(args, env));
+    case arity_0:
+      return routine_for<arity_0>(func, id)();
+    case arity_1: {
       take_args(func, args, 1, arg);
-      const routine1 fn = routine_for<routine1>(func, id, code);
+      const auto fn = routine_for<arity_1>(func, id);
       return fn(eval_operand(arg[0], env));
     }
-    case 2: {
+    case arity_2: {
       take_args(func, args, 2, arg);
-      const routine2 fn = routine_for<routine2>(func, id, code);
+      const auto fn = routine_for<arity_2>(func, id);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
       return fn(v1, v2);
     }
-    case 3: {
+    case arity_3: {
       take_args(func, args, 3, arg);
-      const routine3 fn = routine_for<routine3>(func, id, code);
+      const auto fn = routine_for<arity_3>(func, id);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
       return fn(v1, v2, v3);
     }
-    case 100: {
+    case arity_env_0: {
       take_args(func, args, 0, arg);
-      return routine_for<routine1>(func, id, code)(env);
+      return routine_for<arity_env_0>(func, id)(env);
     }
-    case 101: {
+    case arity_env_1: {
       take_args(func, args, 1, arg);
-      const routine2 fn = routine_for<routine2>(func, id, code);
+      const auto fn = routine_for<arity_env_1>(func, id);
       return fn(eval_operand(arg[0], env), env);
     }
-    case 102: {
+    case arity_env_2: {
       take_args(func, args, 2, arg);
-      const routine3 fn = routine_for<routine3>(func, id, code);
+      const auto fn = routine_for<arity_env_2>(func, id);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
       return fn(v1, v2, env);
     }
-    case 103: {
+    case arity_env_3: {
       take_args(func, args, 3, arg);
-      const routine4 fn = routine_for<routine4>(func, id, code);
+      const auto fn = routine_for<arity_env_3>(func, id);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
       return fn(v1, v2, v3, env);
     }
     default:  // not a code that application serves
-      if (code > 0) check_arg_count(func, code % 100, list_len(args));
+      // A code past the ones served still names a count, from which the
+      // argument count is checked first.
+      if (code > 0) check_arg_count(func, code % arity_env_0, list_len(args));
       not_function(func);
   }
 }
@@ -157,12 +141,6 @@ bool same_length(cell a, cell b) {
   return false;
 }
 
-// The local environment of a closure or macro body: the bindings of the
-// parameters, then the captured environment, then the caller's.
-cell body_env(cell params, cell values, cell captured, cell env) {
-  return bind_onto(params, values, captured, env);
-}
-
 // Applies the closure or macro object fbody, the value of the operator
 // expression func.  Its elements after the tag are the parameters, the
 // body and the captured environment.
@@ -177,9 +155,9 @@ cell apply_closure(cell func, cell fbody, cell args, cell env) {
   }
   if (pair_of(fbody).car_e == lambda_sym) {
     const cell values = eval_list(args, env);
-    return eval(body, body_env(params, values, captured, env));
+    return eval(body, bind_params(params, values, captured, env));
   }
-  const cell expansion = eval(body, body_env(params, args, captured, env));
+  const cell expansion = eval(body, bind_params(params, args, captured, env));
   return eval(expansion, env);
 }
 

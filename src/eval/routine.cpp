@@ -1,5 +1,8 @@
 #include "eval/routine.h"
 
+#include "base/error.h"
+#include "base/limits.h"
+
 namespace lisp {
 
 namespace {
@@ -9,8 +12,6 @@ struct entry {
   routine_kind kind;
 };
 
-// Start-up registers 18 routines; the rest is room to spare.
-constexpr int routine_table_size = 32;
 entry routine_table[routine_table_size];
 int routine_count = 0;
 
@@ -23,7 +24,7 @@ cell routine_id(routine fn, routine_kind kind) {
     ++i;
   }
   if (i == routine_count) {
-    if (routine_count == routine_table_size) return make_number(0);
+    if (routine_count == routine_table_size) panic("Routine table full");
     routine_table[routine_count++] = entry{fn, kind};
   }
   return make_number(i + 1);

@@ -6,15 +6,7 @@
 // read as one: `car` or `cdr` of anything but nil or a pair raises the
 // recoverable error "Not a list %s", and a walk that comes back to a pair it
 // has passed raises "Circular list".
-//
-// Environments are association lists that are searched far more often than
-// they are made, so every pair that `append2` makes carries a summary of the
-// keys of the list that starts there (see list.cpp).  `assoc` uses it to
-// stop early; the results are those of the plain search.  The rest of a pair
-// is changed only through `set_cdr`, which keeps the summaries honest.
 #pragma once
-
-#include <cstdint>
 
 #include "memory/cell.h"
 #include "memory/store.h"
@@ -40,8 +32,7 @@ inline cell cdr(cell e) {
   return nil;
 }
 
-// Makes value the rest of the pair p.  Every change of a pair after it is
-// made goes through here.
+// Makes value the rest of the pair p.
 void set_cdr(cell p, cell value);
 
 // The number of pairs in a proper list; 0 for nil.
@@ -55,30 +46,13 @@ cell concat2(cell a, cell b);
 // copy of a's last element is made first.
 cell append2(cell a, cell b);
 
+// Puts the pairs of list, front first, into pairs after the first n and
+// returns the new count.  Raises what a walk raises, and "Circular list"
+// for a list longer than the pairs in use.
+int collect_pairs(cell list, cell (&pairs)[cons_store_size], int n);
+
 // The first entry of the association list whose key is the word key, or nil.
 cell assoc(cell key, cell list);
-
-// The key summaries (see list.cpp): one per pair, 0 for none.  They are
-// visible here only so that `lacks_key` can be inlined into the lookup of
-// names, which makes it for nearly every name in a body.
-extern std::uint32_t key_summary[cons_store_size];
-extern bool summaries_trusted;
-
-// The summary bit of a key.  Symbols lie sizeof(symbol_t) apart, so up to 32
-// symbols made one after another get bits of their own; any word gives some
-// bit, which is all that correctness needs.
-inline std::uint32_t key_bit(cell key) {
-  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
-}
-
-// True when the key summary of list shows that none of its entries has the
-// key, so that assoc(key, list) would return nil; false when it cannot tell.
-inline bool lacks_key(cell list, cell key) {
-  if (!is_pair(list)) return false;
-  const std::uint32_t summary = key_summary[
-      (list - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t)];
-  return summary != 0 && (summary & key_bit(key)) == 0 && summaries_trusted;
-}
 
 // A new association list: (key . value) in front of alist.  Two pairs.
 cell acons(cell key, cell value, cell alist);
@@ -86,15 +60,6 @@ cell acons(cell key, cell value, cell alist);
 // A new association list pairing each key with the value at its position
 // (nil once values run out), in reverse key order.  Two pairs per key.
 cell pairlis(cell keys, cell values);
-
-// append2(concat2(pairlis(keys, values), rest), tail) in one pass: the same
-// pairs made in the same order and the same faults reported, without
-// walking the fresh bindings three times.  This is how application builds
-// a body's environment.
-cell bind_onto(cell keys, cell values, cell rest, cell tail);
-
-// Forgets every key summary, as at process start.  Part of `reset_stores`.
-void forget_key_summaries();
 
 // Steps along a list one pair at a time, with the checks described above.
 //   for (list_walk w(list); !w.done(); w.next()) use(w.pair());

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memory/list.h"
+#include "base/error.h"
 #include "memory/symbols.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 
@@ -14,7 +13,6 @@ cons_t cons_cell[cons_store_size];
 int cons_pt = 0;
 symbol_t symbol[symbol_store_size];
 int symbol_pt = 0;
-int store_generation = 0;
 
 cell t_sym = nil;
 cell func_sym = nil;
@@ -90,8 +88,6 @@ void reset_stores() {
   cons_pt = 0;
   symbol_pt = 0;
   t_sym = func_sym = sform_sym = lambda_sym = macro_sym = quote_sym = nil;
-  forget_key_summaries();
-  ++store_generation;
 }
 
 const char* atom_text(cell e, char (&scratch)[print_scratch_size]) {

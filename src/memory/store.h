@@ -7,7 +7,7 @@
 // class, tested in that order.
 #pragma once
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 #include "memory/cell.h"
 
 namespace lisp {
@@ -25,11 +25,6 @@ extern cons_t cons_cell[cons_store_size];
 extern int cons_pt;  // pairs handed out so far
 extern symbol_t symbol[symbol_store_size];
 extern int symbol_pt;  // symbols made so far
-
-// How many times `reset_stores` has emptied the stores.  A word kept from an
-// earlier generation may now name a different pair or symbol, so anything
-// that remembers words across calls checks it.
-extern int store_generation;
 
 // A word is a symbol (pair) when it is the address of a slot (pair) already
 // handed out.  Numbers are odd and never pass these tests.  The offset from
@@ -52,6 +47,14 @@ inline const char* symbol_name(cell e) {
   return reinterpret_cast<const symbol_t*>(e)->name;
 }
 
+// The index in its store of a pair or symbol word already known to be one.
+inline std::size_t pair_index(cell p) {
+  return (p - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t);
+}
+inline std::size_t symbol_slot(cell s) {
+  return (s - reinterpret_cast<cell>(&symbol[0])) / sizeof(symbol_t);
+}
+
 // A new pair (car_a . cdr_a); calls `gc` when the store is full.
 cell cons(cell car_a, cell cdr_a);
 
@@ -66,9 +69,8 @@ cell find_symbol(const char* symbol_name);
 // more than 255 characters the recoverable error "Symbol name too long".
 cell make_symbol(const char* symbol_name);
 
-// Empties both stores and forgets the distinguished symbols and the key
-// summaries, as at process start, and counts a new generation.  For tests
-// and fuzzing, which run many sessions in one process.
+// Empties both stores and forgets the distinguished symbols, as at process
+// start.  For tests and fuzzing, which run many sessions in one process.
 void reset_stores();
 
 // The text of a value that is not a pair: "nil", the decimal number, the

@@ -10,7 +10,7 @@
 // until the next call of `sprint_e`.
 #pragma once
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 #include "memory/cell.h"
 
 namespace lisp {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "base/error.h"
 #include "reader/terminal.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 
@@ -16,22 +16,33 @@ std::FILE* input_stream = nullptr;
 
 namespace {
 
-// The length of the text in read_buffer, kept so that handing out a
-// character does not measure the line again.
+[[noreturn]] void throw_end_of_input() { throw end_of_input{}; }
+
+end_of_input_handler at_end_of_input = throw_end_of_input;
+
+// Reports the end of console input.  Ending the process there rather than
+// unwinding to it spares a normal end the cost of a first exception, which
+// in a static binary sorts the unwinding tables of the whole program.
+[[noreturn]] void end_of_console_input() {
+  at_end_of_input();
+  throw_end_of_input();  // a handler that returned
+}
+
+// The length of the current line's text, measured once when the line
+// becomes current, so that handing out a character does not measure it
+// again.
 int read_buffer_length = 0;
 
-void note_new_text() {
+// Makes the text in read_buffer the current line, read from its start.
+void start_line() {
   read_buffer_length = static_cast<int>(std::strlen(read_buffer));
+  read_buffer_pt = 0;
 }
 
 // Reads the next line of the load file into read_buffer; false at its end
 // or on a read failure.
 bool read_load_line() {
-  if (std::fgets(read_buffer, line_read_size, input_stream) == nullptr) {
-    return false;
-  }
-  note_new_text();
-  return true;
+  return std::fgets(read_buffer, line_read_size, input_stream) != nullptr;
 }
 
 bool is_load_command() {
@@ -47,7 +58,6 @@ void load_named_file() {
   char* name = read_buffer + (sizeof load_marker - 1);
   name += std::strspn(name, "\r\n");
   name[std::strcspn(name, "\r\n")] = 0;
-  note_new_text();
   if (*name == 0) throw_error("File name required");
   if (std::strchr(name, '.') == nullptr &&
       std::strlen(name) + sizeof load_suffix >
@@ -55,14 +65,13 @@ void load_named_file() {
     throw_error("File name too long");
   }
   open_load_file(name);
-  note_new_text();
 }
 
 // Fetches lines until one is accepted as the current line.
 void fetch_line() {
   for (;;) {
     if (input_stream == nullptr) {
-      if (get_one_line(prompt) != 0) exit_process(1);
+      if (get_one_line(prompt) != 0) end_of_console_input();
       if (is_load_command()) {
         load_named_file();
         continue;
@@ -72,12 +81,16 @@ void fetch_line() {
       continue;
     }
     if (read_buffer[0] == ';') continue;
-    read_buffer_pt = 0;
+    start_line();
     return;
   }
 }
 
 }  // namespace
+
+void set_end_of_input_handler(end_of_input_handler handler) {
+  at_end_of_input = handler;
+}
 
 char get_one_char() {
   if (unget_c != 0) {
@@ -100,8 +113,7 @@ void flush_read_buffer() { read_buffer_pt = -1; }
 void set_read_buffer(const char* s) {
   std::strncpy(read_buffer, s, read_buffer_size - 1);
   read_buffer[read_buffer_size - 1] = 0;
-  note_new_text();
-  read_buffer_pt = 0;
+  start_line();
 }
 
 int get_one_line(const char* prompt_text) {
@@ -112,12 +124,14 @@ int get_one_line(const char* prompt_text) {
     std::fflush(stdout);  // the prompt must show before the read blocks
     if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
   }
-  note_new_text();
   return 0;
 }
 
-void open_load_file(char* path) {
-  if (std::strchr(path, '.') == nullptr) std::strcat(path, load_suffix);
+void open_load_file(const char* name) {
+  // The name as given, with ".lisp" added when it has no dot.
+  char path[read_buffer_size + sizeof load_suffix];
+  std::snprintf(path, sizeof path, "%s%s", name,
+                std::strchr(name, '.') == nullptr ? load_suffix : "");
   input_stream = std::fopen(path, "r");
   if (input_stream == nullptr) throw_error("File not found  '%s'", path);
   // Only a regular file has an end: a device such as /dev/zero would be

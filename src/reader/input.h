@@ -7,12 +7,13 @@
 // that begins with the load marker (backslash, "f", blank) opens the file
 // it names instead of being read.  One character can be pushed back; it
 // survives the discarding of the line, errors and the change of source.
-// The end of console input ends the process with status 1.
+// The end of console input is reported to the top level, which ends the
+// process.
 #pragma once
 
 #include <cstdio>
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 
 namespace lisp {
 
@@ -21,7 +22,15 @@ extern int read_buffer_pt;                  // next character; -1: no line
 extern char unget_c;                        // pushed-back character; 0: none
 extern std::FILE* input_stream;             // the open load file, or null
 
-// The next input character; never returns at the end of console input.
+// What the reader calls at the end of console input; it must not return.
+// The interactive loop sets one that ends the process.  Until one is set,
+// the reader throws `end_of_input`, which is no recoverable error.
+using end_of_input_handler = void (*)();
+void set_end_of_input_handler(end_of_input_handler handler);
+struct end_of_input {};
+
+// The next input character.  At the end of console input it does not
+// return (see above).
 char get_one_char();
 
 // Makes c the pushed-back character, replacing any earlier one.
@@ -40,11 +49,11 @@ void set_read_buffer(const char* s);
 // reader/terminal.h).  Returns 0, or -1 when nothing could be read.
 int get_one_line(const char* prompt);
 
-// Opens the named file for reading as the load file, adding ".lisp" in
-// place to a name without a dot (path must have room for it).  Raises
+// Opens the named file for reading as the load file, adding ".lisp" to a
+// name without a dot; name has at most 1000 characters.  Raises
 // "File not found  '%s'" when it cannot be opened and "Not a regular file
 // '%s'" when it names anything else, such as a directory or a device.
-void open_load_file(char* path);
+void open_load_file(const char* name);
 
 // Closes the load file.
 void close_load_file();

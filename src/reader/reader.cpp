@@ -1,12 +1,12 @@
 #include "reader/reader.h"
 
+#include "base/error.h"
+#include "base/stack_guard.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
 #include "printer/printer.h"
 #include "reader/input.h"
-#include "toplevel/error.h"
-#include "toplevel/stack_guard.h"
 
 namespace lisp {
 

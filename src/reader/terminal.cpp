@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lisp_limits.h"
-#include "toplevel/interrupt.h"
+#include "base/interrupt.h"
+#include "base/limits.h"
 
 namespace lisp {
 

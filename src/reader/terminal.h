@@ -6,7 +6,7 @@
 // and down arrows recall earlier lines from a history kept in memory only;
 // no history or settings file is read or written.  Ctrl-C while a line is
 // being typed discards it and gives a fresh prompt; Ctrl-C during an
-// evaluation becomes the error "Interrupted" (toplevel/interrupt.h), since
+// evaluation becomes the error "Interrupted" (base/interrupt.h), since
 // the handler for it is installed here, in terminal mode only.
 //
 // libedit and the terminal libraries it needs are linked in from their

@@ -1,7 +1,7 @@
 #include "reader/tokenizer.h"
 
+#include "base/error.h"
 #include "reader/input.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 
 namespace lisp {
 

@@ -1,11 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/error.h"
+#include "base/exit.h"
 #include "printer/printer.h"
 #include "reader/input.h"
 #include "reader/reader.h"
 #include "selfcheck/selfcheck.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 
+#include "base/error.h"
+#include "base/exit.h"
 #include "eval/builtins.h"
-#include "eval/env.h"
+#include "eval/descriptors.h"
 #include "eval/eval.h"
-#include "eval/special_operators.h"
+#include "eval/lookup.h"
+#include "eval/special_forms.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "printer/printer.h"
@@ -17,7 +20,6 @@
 #include "reader/reader.h"
 #include "reader/tokenizer.h"
 #include "selfcheck/selfcheck.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 

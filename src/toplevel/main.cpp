@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/stack_guard.h"
 #include "eval/init.h"
 #include "selfcheck/selfcheck.h"
 #include "toplevel/repl.h"
-#include "toplevel/stack_guard.h"
 
 namespace {
 

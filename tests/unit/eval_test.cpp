@@ -1,12 +1,16 @@
 // Evaluation, application, the special forms and the built-ins, called
 // directly with hand-built environments where the prompt cannot make them.
 
+#include <unistd.h>
+
 #include <string>
+#include <utility>
 
 #include "eval/builtins.h"
-#include "eval/env.h"
+#include "eval/descriptors.h"
 #include "eval/eval.h"
-#include "eval/special_operators.h"
+#include "eval/lookup.h"
+#include "eval/special_forms.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"
@@ -60,72 +64,28 @@ TEST_F(eval_test, setq_in_a_local_environment) {
   EXPECT_EQ(printed(car(top_env)), "(c.22)");
 }
 
-TEST_F(eval_test, closures_and_macros_are_lists) {
-  EXPECT_EQ(printed(lambda_f(read_text("((x y) (+ x y))"),
-                             read_text("((x.1) (y.2))"))),
-            "(lambda (x y) (+ x y) ((x.1) (y.2)))");
-  EXPECT_EQ(
-      printed(macro_f(read_text("((c th el) (list 'cond (list c th) (list t el)))"),
-                      read_text("((c.(= n 0)) (th.1) (el.5))"))),
-      "(macro (c th el) (list (quote cond) (list c th) (list t el)) "
-      "((c = n 0) (th.1) (el.5)))");
-}
-
-TEST_F(eval_test, apply_by_kind_of_operator) {
-  cell a;
-  cell b;
-  make_self_value_symbol("a", &a);
-  make_self_value_symbol("b", &b);
-  const cell env = top_env;
-  EXPECT_EQ(printed(apply(read_text("cons\n"), read_text("(a b)"), env)),
-            "(a.b)");
-  EXPECT_EQ(printed(apply(read_text("quote\n"), read_text("((a b))"), env)),
-            "(a b)");
-  const cell add_closure = lambda_f(read_text("((x y) (+ x y))"), env);
-  EXPECT_EQ(printed(apply(add_closure, read_text("(1 2)"), env)), "3");
-  const cell captured = cons(read_text("(n.5)"), env);
-  const cell plus_n = lambda_f(read_text("((x) (+ x n))"), captured);
-  EXPECT_EQ(printed(apply(plus_n, read_text("(3)"), env)), "8");
-  const char* body = "((c th el) (list 'cond (list c th) (list t el)))";
-  EXPECT_EQ(printed(apply(macro_f(read_text(body), env),
-                          read_text("((= n 0) 1 5)"),
-                          cons(read_text("(n.2)"), env))),
-            "5");
-  EXPECT_EQ(printed(apply(macro_f(read_text(body), env),
-                          read_text("((= n 0) 1 5)"),
-                          cons(read_text("(n.0)"), env))),
-            "1");
-}
-
-// Application allocates exactly what the design counts: 4p+k pairs for a
-// closure call, 3p+k for a macro, one per argument for list.
+// Application allocates 4p+k pairs for a closure of p parameters whose
+// captured environment has k entries, 3p+k for a macro, one per argument
+// for list, and nothing for a built-in of fixed arity.
 TEST_F(eval_test, pairs_used_by_application) {
-  const cell closure = eval(read_text("(lambda (x y) x)"), nil);
-  setq(cons(make_symbol("f"), cons(cons(quote_sym, cons(closure, nil)), nil)),
-       nil);
-  const cell captured = read_text("((p.1) (q.2) (r.3))");
-  pair_of(cdr(cdr(cdr(closure)))).car_e = captured;  // k = 3
-  const cell call = read_text("(f 1 2)");
-  int before = cons_pt;
-  eval(call, nil);
-  EXPECT_EQ(cons_pt - before, 4 * 2 + 3);
-
-  const cell m = eval(read_text("(macro (x y) x)"), nil);
-  setq(cons(make_symbol("m"), cons(cons(quote_sym, cons(m, nil)), nil)), nil);
-  const cell macro_call = read_text("(m 1 2)");
-  before = cons_pt;
-  eval(macro_call, nil);
-  EXPECT_EQ(cons_pt - before, 3 * 2 + 0);
-
-  const cell list_call = read_text("(list 1 2 3)");
-  before = cons_pt;
-  eval(list_call, nil);
-  EXPECT_EQ(cons_pt - before, 3);
-
-  const cell add_call = read_text("(+ 1 2)");
-  before = cons_pt;
-  eval(add_call, nil);
-  EXPECT_EQ(cons_pt, before);
+  eval_text("(setq f '(lambda (x y) x ((p.1) (q.2) (r.3))))\n");  // k = 3
+  eval_text("(setq m '(macro (x y) x ()))\n");                    // k = 0
+  struct row {
+    const char* call;
+    int pairs;
+  };
+  const row rows[] = {
+      {"(f 1 2)", 4 * 2 + 3},
+      {"(m 1 2)", 3 * 2 + 0},
+      {"(list 1 2 3)", 3},
+      {"(+ 1 2)", 0},
+  };
+  for (const row& r : rows) {
+    const cell call = read_text(r.call);
+    const int before = cons_pt;
+    eval(call, nil);
+    EXPECT_EQ(cons_pt - before, r.pairs) << r.call;
+  }
 }
 
 TEST_F(eval_test, arguments_are_evaluated_in_dispatch_order) {
@@ -142,6 +102,7 @@ TEST_F(eval_test, arguments_are_evaluated_in_dispatch_order) {
   EXPECT_EQ(eval_text("log\n"), "(2 1)");
 }
 
+// The cases the self-check does not make: wrapping, truncation, nil as 0.
 TEST_F(eval_test, built_ins_called_directly) {
   struct row {
     cell value;
@@ -149,23 +110,15 @@ TEST_F(eval_test, built_ins_called_directly) {
   };
   const cell a = make_symbol("a");
   const row rows[] = {
-      {add(make_number(2), make_number(3)), "5"},
-      {subtract(make_number(3), make_number(2)), "1"},
-      {multiply(make_number(2), make_number(3)), "6"},
-      {divide(make_number(10), make_number(4)), "2"},
       {divide(make_number(-7), make_number(2)), "-3"},
       {add(make_number(number_max), make_number(1)), "-1073741824"},
       {subtract(make_number(number_min), make_number(1)), "1073741823"},
       {multiply(make_number(65536), make_number(65536)), "0"},
       {divide(make_number(number_min), make_number(-1)), "-1073741824"},
       {add(nil, make_number(1)), "1"},
-      {gt(make_number(3), make_number(2)), "t"},
       {gt(make_number(3), make_number(3)), "nil"},
       {gt(make_number(-1), make_number(number_min)), "t"},
-      {eq(a, a), "t"},
-      {eq(a, make_symbol("b")), "nil"},
       {eq(nil, nil), "t"},
-      {list_f(read_text("(11 22 33)")), "(11 22 33)"},
   };
   for (const row& r : rows) EXPECT_EQ(printed(r.value), r.printed);
   EXPECT_EQ(t_sym, make_symbol("t"));
@@ -202,6 +155,26 @@ TEST_F(eval_test, hand_built_descriptors) {
       {"(list 1 . 2)", "ERROR: Not a list 2"},
   };
   for (const row& r : rows) EXPECT_EQ(eval_text(r.text), r.result) << r.text;
+}
+
+template <int n>
+cell constant(cell) {
+  return make_number(n);
+}
+
+template <int... n>
+void register_constants(std::integer_sequence<int, n...>) {
+  (make_func("constant", constant<n>, arity_1), ...);
+}
+
+TEST_F(eval_test, a_full_routine_table_is_a_fatal_stop) {
+  // Start-up has registered 18 routines; 14 more fill the table.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        register_constants(std::make_integer_sequence<int, 15>{});
+      },
+      ::testing::ExitedWithCode(1), "^Routine table full\n$");
 }
 
 }  // namespace

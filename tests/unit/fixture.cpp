@@ -1,19 +1,18 @@
 #include "fixture.h"
 
+#include "base/stack_guard.h"
 #include "eval/eval.h"
 #include "eval/init.h"
 #include "memory/store.h"
 #include "printer/printer.h"
 #include "reader/input.h"
 #include "reader/reader.h"
-#include "toplevel/stack_guard.h"
 
 namespace lisp::testing {
 
 void interpreter_test::SetUp() {
   stack_guard_init();
-  reset_stores();
-  reset_input();
+  reset_interpreter();
   init();
 }
 

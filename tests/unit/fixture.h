@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "memory/cell.h"
-#include "toplevel/error.h"
 
 namespace lisp::testing {
 

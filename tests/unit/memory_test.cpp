@@ -51,7 +51,7 @@ TEST_F(memory_test, class_decision_follows_the_order) {
 }
 
 TEST_F(memory_test, start_up_uses_81_pairs_and_23_symbols) {
-  reset_stores();
+  reset_interpreter();
   init();
   EXPECT_EQ(cons_pt, 81);
   EXPECT_EQ(symbol_pt, 23);

@@ -19,6 +19,7 @@ cell ones(int n) {
   return l;
 }
 
+// Beyond the self-check: signs, limits, nil inside lists, dotted tails.
 TEST_F(printer_test, canonical_forms) {
   const cell a = make_symbol("a");
   const cell b = make_symbol("b");
@@ -27,23 +28,15 @@ TEST_F(printer_test, canonical_forms) {
     const char* text;
   };
   const row rows[] = {
-      {make_number(123), "123"},
       {make_number(0), "0"},
       {make_number(-56), "-56"},
       {make_number(number_max), "1073741823"},
       {make_number(number_min), "-1073741824"},
       {nil, "nil"},
-      {make_symbol("abc"), "abc"},
       {make_symbol("a'b\"c"), "a'b\"c"},
       {cons(nil, nil), "(nil)"},
-      {cons(a, nil), "(a)"},
-      {cons(a, b), "(a.b)"},
-      {cons(a, cons(b, nil)), "(a b)"},
-      {cons(a, cons(make_number(123), cons(b, nil))), "(a 123 b)"},
       {cons(a, cons(b, make_symbol("z"))), "(a b.z)"},
       {cons(a, make_number(-5)), "(a.-5)"},
-      {read_text("(c.(= n 0))"), "(c = n 0)"},
-      {read_text("((a.1)(b.1))"), "((a.1) (b.1))"},
       {read_text("'(a b c)"), "(quote (a b c))"},
   };
   for (const row& r : rows) EXPECT_EQ(printed(r.value), r.text);
@@ -86,10 +79,9 @@ TEST_F(printer_test, circular_values_print_and_end) {
   EXPECT_EQ(nested, std::string(1000, '(') + std::string(15, ')'));
 }
 
-TEST_F(printer_test, one_buffer_for_every_text) {
-  char* first = sprint_e(make_number(1));
-  char* second = sprint_e(make_number(2));
-  EXPECT_EQ(first, second);
+TEST_F(printer_test, a_text_lasts_until_the_next_one) {
+  const char* first = sprint_e(make_number(1));
+  sprint_e(make_number(2));
   EXPECT_STREQ(first, "2");
 
   sprint_e(make_symbol("abc"));

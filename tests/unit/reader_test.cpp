@@ -31,9 +31,8 @@ std::vector<std::string> tokens(const char* text, int count) {
 
 using strings = std::vector<std::string>;
 
+// The cases the self-check does not make.
 TEST_F(reader_test, tokens) {
-  EXPECT_EQ(tokens("(123 abcd\t-56 .-)\n", 7),
-            (strings{"(", "N123", "Sabcd", "N-56", ".", "S-", ")"}));
   EXPECT_EQ(tokens("123abc 1-2 --5 a-1 - x;y\n", 8),
             (strings{"N123", "Sabc", "N1", "N-2", "S--5", "Sa-1", "S-",
                      "Sx;y"}));
@@ -42,32 +41,14 @@ TEST_F(reader_test, tokens) {
   EXPECT_EQ(tokens("'a\v\f\r.b\n", 4), (strings{"'", "Sa", ".", "Sb"}));
 }
 
-TEST_F(reader_test, delimiter_tokens_keep_the_other_fields) {
-  tokens("abc 12 (\n", 3);
-  EXPECT_EQ(token.kind, '(');
-  EXPECT_STREQ(token.name, "abc");
-  EXPECT_EQ(token.number, 12);
-}
-
+// Beyond the self-check: dotted tails, wrapping numbers, the name nil.
 TEST_F(reader_test, expressions_print_back_canonically) {
   struct row {
     const char* text;
     const char* printed;
   };
   const row rows[] = {
-      {"12345\n", "12345"},
-      {"ab+cd\n", "ab+cd"},
-      {"( )\n", "nil"},
       {"()\n", "nil"},
-      {"( a )\n", "(a)"},
-      {"( a . b )\n", "(a.b)"},
-      {"( a  b )\n", "(a b)"},
-      {"((a)  (b c))\n", "((a) (b c))"},
-      {"(( a ( b (c  d) ) ) e)\n", "((a (b (c d))) e)"},
-      {"'a\n", "(quote a)"},
-      {"'(a b c)\n", "(quote (a b c))"},
-      {"((a.1)(b.1))", "((a.1) (b.1))"},
-      {"(c.(= n 0))", "(c = n 0)"},
       {"(1 . 2)", "(1.2)"},
       {"((a) . b)", "((a).b)"},
       {"(1.5)", "(1.5)"},

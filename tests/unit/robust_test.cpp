@@ -5,7 +5,7 @@
 #include <string>
 
 #include "eval/eval.h"
-#include "eval/special_operators.h"
+#include "eval/special_forms.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "eval/env.h"
+#include "eval/lookup.h"
 #include "fixture.h"
 #include "memory/store.h"
 #include "selfcheck/selfcheck.h"
@@ -62,7 +62,7 @@ TEST_F(selfcheck_test, an_error_inside_a_check_ends_with_status_1) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        top_env = nil;
+        forget_bindings();
         test();
       },
       ::testing::ExitedWithCode(1),

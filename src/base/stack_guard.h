@@ -9,12 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 
 namespace lisp {
 
-// The lowest frame address at which work may still go deeper; 0 until
-// `stack_guard_init` has run on the current thread.
+// The lowest frame address at which work may still go deeper: one value for
+// the whole process, set for the stack that the interpreter runs on (by
+// `run_on_own_stack` or `stack_guard_init`); 0, no guard, until then.
 extern std::uintptr_t stack_limit;
 
 // Records where the main thread's stack ends, as far as the stack size limit

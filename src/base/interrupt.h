@@ -5,10 +5,12 @@
 // than record the request; evaluation polls the record at every step
 // (`interrupt_check`) and raises the recoverable error "Interrupted" there,
 // where unwinding is safe.  Like every error it rolls nothing back.  The
-// signal is taken on the interpreter's own thread (`run_on_own_stack` keeps
-// it from the thread that only waits), so the record is a plain
-// sig_atomic_t.  This module depends only on error signalling.
+// signal is taken on the interpreter's own thread (the thread that only
+// waits for it blocks SIGINT, see `block_interrupts`), so the record is a
+// plain sig_atomic_t.  This module depends only on error signalling.
 #pragma once
+
+#include <signal.h>
 
 #include <csignal>
 
@@ -20,6 +22,13 @@ extern volatile std::sig_atomic_t interrupt_pending;
 // Installs the SIGINT handler that sets `interrupt_pending`.  Interrupted
 // system calls are restarted, so a read or write is never cut short.
 void catch_interrupts();
+
+// Blocks SIGINT for the calling thread, and for the threads it makes from
+// now on, storing the signal mask it had in *previous.
+void block_interrupts(sigset_t* previous);
+
+// Gives the calling thread the signal mask mask.
+void restore_signal_mask(const sigset_t& mask);
 
 // Forgets a request that no evaluation is to serve (one made at the prompt).
 inline void clear_interrupt() { interrupt_pending = 0; }

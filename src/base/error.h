@@ -8,7 +8,7 @@
 // interpreter, so every subsystem may use it.
 #pragma once
 
-#include "lisp_limits.h"
+#include "base/limits.h"
 
 namespace lisp {
 
@@ -30,11 +30,5 @@ struct lisp_error {};
 // Writes the error line for the text in `error_message`, followed by an
 // empty line.
 void error_print();
-
-// Flushes standard output and ends the process with the given status.  Every
-// exit of the program goes through here.  Defined in exit.cpp, which is
-// linked on its own, so that a harness running many sessions in one process
-// can link a definition that returns control to it instead.
-[[noreturn]] void exit_process(int status);
 
 }  // namespace lisp

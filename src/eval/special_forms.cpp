@@ -1,11 +1,11 @@
-#include "eval/special_operators.h"
+#include "eval/special_forms.h"
 
-#include "eval/env.h"
+#include "base/error.h"
 #include "eval/eval.h"
+#include "eval/lookup.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
-#include "toplevel/error.h"
 
 namespace lisp {
 
@@ -21,7 +21,7 @@ cell setq(cell e, cell env) {
     set_cdr(binding, value);
   } else if (env == nil) {
     const cell value = eval(s, nil);
-    top_env = acons(v, value, top_env);  // read after the evaluation
+    bind_global(v, value);  // top_env is read after the evaluation
   } else {
     throw_error("unbound variable: %s", symbol_name(v));
   }

@@ -1,7 +1,9 @@
-#include "toplevel/error.h"
+#include "base/error.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "base/exit.h"
 
 namespace lisp {
 

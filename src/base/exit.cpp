@@ -1,7 +1,7 @@
+#include "base/exit.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "toplevel/error.h"
 
 namespace lisp {
 

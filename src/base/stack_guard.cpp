@@ -1,4 +1,4 @@
-#include "toplevel/stack_guard.h"
+#include "base/stack_guard.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,8 +8,9 @@
 
 #include <algorithm>
 
-#include "lisp_limits.h"
-#include "toplevel/error.h"
+#include "base/error.h"
+#include "base/interrupt.h"
+#include "base/limits.h"
 
 namespace lisp {
 
@@ -53,7 +54,7 @@ struct task {
 
 void* run_task(void* p) {
   const task* t = static_cast<const task*>(p);
-  pthread_sigmask(SIG_SETMASK, &t->signals, nullptr);
+  restore_signal_mask(t->signals);
   guard_from(t->low);
   t->body(t->arg);
   return nullptr;
@@ -78,11 +79,8 @@ void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
   // A Ctrl-C must reach the interpreter's thread, whose evaluation it stops:
   // the caller, which only waits, blocks SIGINT before the thread is made
   // (which inherits the mask) and the thread takes the caller's mask back.
-  sigset_t interrupt;
   sigset_t caller_signals;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &caller_signals);
+  block_interrupts(&caller_signals);
   // The stack is only reserved address space; pages are touched as the
   // nesting needs them.  Its lowest page is made inaccessible, so that even
   // a run past the guard's margin stops the process rather than writing
@@ -102,7 +100,7 @@ void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
           run_on_mapping(t, stack, size);
     munmap(stack, size);
   }
-  pthread_sigmask(SIG_SETMASK, &caller_signals, nullptr);
+  restore_signal_mask(caller_signals);
   if (ran) return;
   stack_guard_init();
   body(arg);

@@ -1,8 +1,9 @@
-#include "toplevel/interrupt.h"
+#include "base/interrupt.h"
 
+#include <pthread.h>
 #include <signal.h>
 
-#include "toplevel/error.h"
+#include "base/error.h"
 
 namespace lisp {
 
@@ -20,6 +21,17 @@ void catch_interrupts() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
+}
+
+void block_interrupts(sigset_t* previous) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, previous);
+}
+
+void restore_signal_mask(const sigset_t& mask) {
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 void interrupted() {

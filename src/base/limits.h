@@ -29,6 +29,9 @@ inline constexpr std::size_t print_scratch_size = 64;
 // Error signalling.
 inline constexpr std::size_t error_message_size = 256;  // 255 characters + NUL
 
+// Evaluator.  Start-up registers 18 routines; the rest is room to spare.
+inline constexpr int routine_table_size = 32;
+
 // Self-check.
 inline constexpr std::size_t lisp_obj_buffer_size = 256;  // text + newline + NUL
 

@@ -1,0 +1,110 @@
+#include "eval/lookup.h"
+
+#include <cstring>
+
+#include "base/error.h"
+#include "memory/list.h"
+
+namespace lisp {
+
+cell top_env = nil;
+
+namespace lookup_detail {
+
+key_summary summaries[cons_store_size];
+cell first_binding[symbol_store_size];  // kept by bind_global
+
+void undefined_symbol(cell s) {
+  throw_error("Undefined symbol '%s'", symbol_name(s));
+}
+
+}  // namespace lookup_detail
+
+using namespace lookup_detail;
+
+namespace {
+
+
+// assoc, stopping where a key summary rules the key out: the plain search
+// would have walked to the end and found nothing, and since a summarised
+// list is well formed and ends in nil, the skipped walk skips no error.
+cell local_binding(cell key, cell env) {
+  const std::uint32_t bit = key_bit(key);
+  for (list_walk w(env); !w.done(); w.next()) {
+    if (summary_excludes(w.pair(), bit)) return nil;
+    const cell entry = w.element();
+    if (car(entry) == key) return entry;
+  }
+  return nil;
+}
+
+// The pairs being copied by bind_params, so that the copy can be made from
+// the last element back without recursing.  A walk never passes more pairs
+// than are in use.
+cell copy_scratch[cons_store_size];
+
+// Gives the new pair p its summary, where it can have one: its element is an
+// entry (a pair) and its rest is nil or a summarised pair.
+void note_summary(cell p) {
+  const cons_t& pair = pair_of(p);
+  key_summary& s = summaries[pair_index(p)];
+  if (!is_pair(pair.car_e)) return;
+  const std::uint32_t bit = key_bit(pair_of(pair.car_e).car_e);
+  if (pair.cdr_e == nil) {
+    s = key_summary{bit, static_cast<std::int32_t>(pair_index(p))};
+  } else if (is_pair(pair.cdr_e)) {
+    const key_summary& rest = summaries[pair_index(pair.cdr_e)];
+    if (rest.bits != 0) s = key_summary{bit | rest.bits, rest.last};
+  }
+}
+
+}  // namespace
+
+void bind_global(cell s, cell value) {
+  top_env = acons(s, value, top_env);
+  // Only symbols are ever bound here, but the index guards its own bounds.
+  if (is_symbol(s)) {
+    first_binding[symbol_slot(s)] = pair_of(top_env).car_e;
+  }
+}
+
+cell find_binding(cell s, cell env) {
+  const cell local = env == nil ? nil : local_binding(s, env);
+  return local != nil ? local : global_binding(s);
+}
+
+cell bind_params(cell params, cell values, cell captured, cell env) {
+  // pairlis, keeping the entries for the copy, front first.  The first
+  // spine pair made is the last of the new list.
+  int n = 0;
+  cell bindings = nil;
+  cell last = nil;
+  for (list_walk w(params); !w.done(); w.next()) {
+    bindings = acons(w.element(), car(values), bindings);
+    values = cdr(values);
+    if (last == nil) last = bindings;
+    ++n;
+  }
+  for (int i = 0; i < n; ++i, bindings = pair_of(bindings).cdr_e) {
+    copy_scratch[i] = bindings;
+  }
+  // concat2: the captured environment goes after the last binding.
+  if (last != nil && captured != nil) set_cdr(last, captured);
+  // append2: the captured environment's pairs join the bindings' in the
+  // copy, which ends in env itself; its last element is copied first.
+  n = collect_pairs(captured, copy_scratch, n);
+  cell r = env;
+  while (n > 0) {
+    r = cons(pair_of(copy_scratch[--n]).car_e, r);
+    note_summary(r);
+  }
+  return r;
+}
+
+void forget_bindings() {
+  top_env = nil;
+  std::memset(first_binding, 0, sizeof first_binding);
+  std::memset(summaries, 0, sizeof summaries);
+}
+
+}  // namespace lisp

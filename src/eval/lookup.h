@@ -1,0 +1,114 @@
+// Environments and the lookup of names: the global environment, the
+// bindings that application makes, and the caches that make a lookup cheap.
+//
+// A binding is a pair (symbol . value); an environment is an association
+// list of bindings.  A name's binding for a local environment is its first
+// binding there, else its first binding in the global environment `top_env`.
+// Every cache in this module gives exactly the answer of that plain search,
+// errors included; each says below what invalidates it.
+//
+//  - The global index: for every symbol, its first binding in `top_env`.
+//    `top_env` grows only at its front, through `bind_global`, which updates
+//    the index; `forget_bindings` empties both.
+//  - Key summaries: every pair of an environment that `bind_params` builds
+//    carries a 32-bit summary of the keys from there to the end, so that a
+//    search for a name the summary rules out stops at once.  A summary holds
+//    while the environment's last pair still ends in nil, which the search
+//    tests; `forget_bindings` drops every summary.
+#pragma once
+
+#include <cstdint>
+
+#include "memory/cell.h"
+#include "memory/store.h"
+
+namespace lisp {
+
+// The global environment.  Changed only by `bind_global` and
+// `forget_bindings`.
+extern cell top_env;
+
+// Adds the binding (s . value) in front of `top_env`.  Two pairs.
+void bind_global(cell s, cell value);
+
+// The binding pair of the symbol s for the local environment env, or nil.
+// s must be a symbol: its callers, the evaluator and setq, have tested that.
+cell find_binding(cell s, cell env);
+
+// The local environment of a closure or macro body: the parameters bound to
+// the values by position (nil once values run out), then the captured
+// environment, then the caller's env.  It is the copy
+// append2(concat2(pairlis(params, values), captured), env), built in one
+// pass with the same pairs in the same order and the same faults reported.
+cell bind_params(cell params, cell values, cell captured, cell env);
+
+// Empties the global environment and forgets every cache, as at process
+// start.  For tests and fuzzing, which run many sessions in one process.
+void forget_bindings();
+
+namespace lookup_detail {
+
+// A pair's key summary: the bits of the keys of the entries from the pair
+// to the end of its list, and the index of the list's last pair, which
+// ended in nil when the summary was made.  bits == 0: no summary.
+struct key_summary {
+  std::uint32_t bits;
+  std::int32_t last;
+};
+extern key_summary summaries[cons_store_size];
+
+// The summary bit of a key.  Symbols lie sizeof(symbol_t) apart, so up to 32
+// symbols made one after another get bits of their own; any word gives some
+// bit, which is all that correctness needs.
+inline std::uint32_t key_bit(cell key) {
+  return std::uint32_t{1} << (key / sizeof(symbol_t) % 32);
+}
+
+// True when the summary of the pair p shows that no entry from p to the end
+// has a key with the given bit.  The summary no longer holds once the
+// list's last pair has been given a rest (only a destructive append, as
+// lambda does to its form, can do that), and then this says false.
+inline bool summary_excludes(cell p, std::uint32_t bit) {
+  const key_summary& s = summaries[pair_index(p)];
+  return s.bits != 0 && (s.bits & bit) == 0 &&
+         cons_cell[s.last].cdr_e == nil;
+}
+
+// The global index: for every symbol slot, the symbol's first binding in
+// top_env, or nil.
+extern cell first_binding[symbol_store_size];
+
+// The first binding of the symbol s in top_env, or nil.
+inline cell global_binding(cell s) {
+  return first_binding[symbol_slot(s)];
+}
+
+[[noreturn]] void undefined_symbol(cell s);
+
+}  // namespace lookup_detail
+
+// The value of the symbol s for env; raises "Undefined symbol '%s'" when it
+// has no binding.  Inline, for the evaluator's every name.
+inline cell symbol_value(cell s, cell env) {
+  using namespace lookup_detail;
+  cell binding;
+  if (env == nil) {
+    binding = global_binding(s);
+  } else if (is_pair(env) && summary_excludes(env, key_bit(s))) {
+    // Most names in a body are global ones, which the key summary of the
+    // local environment rules out before any search of it.
+    binding = global_binding(s);
+  } else {
+    // A body's first parameter has the environment's first entry: the
+    // first step of the search.
+    const cell entry = is_pair(env) ? pair_of(env).car_e : nil;
+    if (is_pair(entry) && pair_of(entry).car_e == s) {
+      return pair_of(entry).cdr_e;
+    }
+    binding = find_binding(s, env);
+  }
+  if (binding == nil) undefined_symbol(s);
+  return pair_of(binding).cdr_e;
+}
+
+}  // namespace lisp
