@@ -13,6 +13,8 @@ namespace {
 
 void on_interrupt(int) { interrupt_pending = 1; }
 
+interrupt_handler at_interrupt = nullptr;
+
 }  // namespace
 
 void catch_interrupts() {
@@ -34,8 +36,11 @@ void restore_signal_mask(const sigset_t& mask) {
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
+void set_interrupt_handler(interrupt_handler handler) { at_interrupt = handler; }
+
 void interrupted() {
   clear_interrupt();
+  if (at_interrupt != nullptr) at_interrupt();
   throw_error("Interrupted");
 }
 

@@ -1,10 +1,11 @@
-// Interrupts: Ctrl-C at a terminal stops the evaluation in progress.
+// Interrupts: Ctrl-C at a terminal stops the evaluation or load in progress.
 //
 // Only terminal mode asks for this (`catch_interrupts`); elsewhere SIGINT
 // keeps its default action and ends the process.  The handler does no more
-// than record the request; evaluation polls the record at every step
-// (`interrupt_check`) and raises the recoverable error "Interrupted" there,
-// where unwinding is safe.  Like every error it rolls nothing back.  The
+// than record the request; evaluation polls the record at every step, and
+// the reading of a load file at every line (`interrupt_check`), and raises
+// the recoverable error "Interrupted" there, where unwinding is safe.  It
+// rolls nothing back, but stops reading (see `set_interrupt_handler`).  The
 // signal is taken on the interpreter's own thread (the thread that only
 // waits for it blocks SIGINT, see `block_interrupts`), so the record is a
 // plain sig_atomic_t.  This module depends only on error signalling.
@@ -33,7 +34,14 @@ void restore_signal_mask(const sigset_t& mask);
 // Forgets a request that no evaluation is to serve (one made at the prompt).
 inline void clear_interrupt() { interrupt_pending = 0; }
 
-// Clears the request and raises the recoverable error "Interrupted".
+// What `interrupted` calls before it raises "Interrupted".  The
+// interactive loop sets one that stops reading as well, so that Ctrl-C
+// ends a load as a whole rather than its current expression only.
+using interrupt_handler = void (*)();
+void set_interrupt_handler(interrupt_handler handler);
+
+// Clears the request, calls the handler set, if any, and raises the
+// recoverable error "Interrupted".
 [[noreturn]] void interrupted();
 
 // Raises "Interrupted" when a request is pending.  One load and a test,

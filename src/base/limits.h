@@ -20,6 +20,10 @@ inline constexpr char prompt[] = "lisp> ";
 inline constexpr char load_marker[] = "\\f ";
 inline constexpr char load_suffix[] = ".lisp";
 inline constexpr int terminal_history_size = 1000;  // lines kept for recall at a terminal
+inline constexpr int history_file_lines = terminal_history_size;  // and in the history file
+inline constexpr std::size_t history_line_size = 4096;  // a line in that file: 4095 characters + newline
+inline constexpr char history_file_name[] = ".lisp_history";  // in the home folder
+inline constexpr int history_lock_attempts = 100;  // 10 ms apart, for the history file's lock
 
 // Printer.
 inline constexpr std::size_t print_buffer_size = 1016;  // 1015 characters + NUL

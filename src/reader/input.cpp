@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "base/interrupt.h"
 #include "reader/terminal.h"
 
 namespace lisp {
@@ -19,6 +20,7 @@ namespace {
 [[noreturn]] void throw_end_of_input() { throw end_of_input{}; }
 
 end_of_input_handler at_end_of_input = throw_end_of_input;
+abandon_handler at_abandon = nullptr;
 
 // Reports the end of console input.  Ending the process there rather than
 // unwinding to it spares a normal end the cost of a first exception, which
@@ -67,18 +69,35 @@ void load_named_file() {
   open_load_file(name);
 }
 
+// The person gave up the expression being read: nothing of it is kept.
+void abandon_expression() {
+  read_buffer_pt = -1;
+  unget_c = 0;
+  if (at_abandon != nullptr) at_abandon();
+}
+
 // Fetches lines until one is accepted as the current line.
 void fetch_line() {
   for (;;) {
     if (input_stream == nullptr) {
-      if (get_one_line(prompt) != 0) end_of_console_input();
+      const int got = get_one_line(prompt);
+      if (got < 0) end_of_console_input();
+      if (got > 0) {
+        abandon_expression();
+        continue;
+      }
       if (is_load_command()) {
         load_named_file();
         continue;
       }
-    } else if (!read_load_line()) {
-      close_load_file();
-      continue;
+    } else {
+      // Ctrl-C stops a load that only reads, such as one of a long run of
+      // comment lines, as promptly as it stops an evaluation.
+      interrupt_check();
+      if (!read_load_line()) {
+        close_load_file();
+        continue;
+      }
     }
     if (read_buffer[0] == ';') continue;
     start_line();
@@ -91,6 +110,8 @@ void fetch_line() {
 void set_end_of_input_handler(end_of_input_handler handler) {
   at_end_of_input = handler;
 }
+
+void set_abandon_handler(abandon_handler handler) { at_abandon = handler; }
 
 char get_one_char() {
   if (unget_c != 0) {
@@ -118,7 +139,14 @@ void set_read_buffer(const char* s) {
 
 int get_one_line(const char* prompt_text) {
   if (console_is_terminal()) {
-    if (!read_edited_line(prompt_text, read_buffer, line_read_size)) return -1;
+    switch (read_edited_line(prompt_text, read_buffer, line_read_size)) {
+      case edited_line::read:
+        return 0;
+      case edited_line::abandoned:
+        return 1;
+      case edited_line::end_of_input:
+        return -1;
+    }
   } else {
     std::fputs(prompt_text, stdout);
     std::fflush(stdout);  // the prompt must show before the read blocks

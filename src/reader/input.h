@@ -29,6 +29,14 @@ using end_of_input_handler = void (*)();
 void set_end_of_input_handler(end_of_input_handler handler);
 struct end_of_input {};
 
+// What the reader calls when the person abandons the expression being read
+// (Ctrl-C while a console line is typed), after it has dropped the line and
+// the pushed-back character.  The interactive loop sets one that unwinds
+// to it, so that the next line begins a new expression.  If none is set,
+// or it returns, reading goes on with a new line.
+using abandon_handler = void (*)();
+void set_abandon_handler(abandon_handler handler);
+
 // The next input character.  At the end of console input it does not
 // return (see above).
 char get_one_char();
@@ -46,7 +54,8 @@ void set_read_buffer(const char* s);
 
 // Writes prompt, then reads one console line of at most 999 characters into
 // `read_buffer`, with line editing when the console is a terminal (see
-// reader/terminal.h).  Returns 0, or -1 when nothing could be read.
+// reader/terminal.h).  Returns 0, -1 when nothing could be read, or 1 when
+// the person abandoned the line at a terminal.
 int get_one_line(const char* prompt);
 
 // Opens the named file for reading as the load file, adding ".lisp" to a
@@ -59,7 +68,8 @@ void open_load_file(const char* name);
 void close_load_file();
 
 // Closes any load file and forgets the current line and the pushed-back
-// character, as at process start.  For tests and fuzzing.
+// character, as at process start: what Ctrl-C at a terminal does to
+// reading, and what tests and fuzzing do between sessions.
 void reset_input();
 
 }  // namespace lisp

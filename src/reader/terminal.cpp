@@ -1,66 +1,239 @@
 #include "reader/terminal.h"
 
 #include <histedit.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/interrupt.h"
 #include "base/limits.h"
+#include "reader/completion.h"
+#include "reader/history_file.h"
+#include "reader/wide_text.h"
 
 namespace lisp {
 
 namespace {
 
 EditLine* editor = nullptr;
-History* recall = nullptr;
+HistoryW* recall = nullptr;
 const char* shown_prompt = "";
 
 // Set by the Ctrl-C key while a line is being typed: the line that the
-// editor returns is then dropped.
+// editor returns is then abandoned.
 bool line_cancelled = false;
 
-// The part of the last edited line not yet handed out, or null.  It points
-// into the editor's own buffer, which stays as it is until the next edit.
-const char* pending = nullptr;
+// The bytes of the last edited line, and where in them the next piece
+// starts; all handed out when the position is at the end.
+std::string pending;
+std::size_t pending_pt = 0;
+
+// The last line added to the history, so that a line typed again at once
+// is not added twice.
+std::string last_line;
 
 char* editor_prompt(EditLine*) { return const_cast<char*>(shown_prompt); }
 
+// ---- Reading keys ----
+
+// What the editor reads is decoded here rather than by the editor, which
+// would drop every byte that is not a character of the locale's character
+// set (reader/wide_text.h).
+wide_decoder decoder;
+std::wstring decoded;        // characters decoded and not yet handed out
+std::size_t decoded_pt = 0;  // the next of them
+
+constexpr wchar_t cancel_key = 3;  // Ctrl-C, bound to `cancel_line`
+
+enum class wait_result { byte, interrupt, end, error };
+
+// Waits for the next byte of standard input.  SIGINT is blocked except
+// while the wait itself goes on, so that a request made just before the
+// wait begins is seen rather than slept through.
+wait_result wait_for_byte(unsigned char* byte) {
+  sigset_t interrupt;
+  sigset_t others;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &others);
+  wait_result result = wait_result::error;
+  for (;;) {
+    if (interrupt_pending != 0) {
+      result = wait_result::interrupt;
+      break;
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&input, 1, nullptr, &others);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const ssize_t n = read(STDIN_FILENO, byte, 1);
+    if (n == 1) {
+      result = wait_result::byte;
+      break;
+    }
+    if (n == 0) {
+      result = wait_result::end;
+      break;
+    }
+    // Interrupted, or input left non-blocking by whoever started us.
+    if (errno != EINTR && errno != EAGAIN) break;
+  }
+  pthread_sigmask(SIG_SETMASK, &others, nullptr);
+  return result;
+}
+
+// The editor's way of reading a character: 1 with the next one in *key, 0
+// at the end of input, -1 on a read error.  A SIGINT while the editor
+// waits reads as the Ctrl-C key.
+int read_key(EditLine*, wchar_t* key) {
+  while (decoded_pt == decoded.size()) {
+    decoded.clear();
+    decoded_pt = 0;
+    unsigned char byte = 0;
+    switch (wait_for_byte(&byte)) {
+      case wait_result::byte:
+        decoder.put(byte, decoded);
+        break;
+      case wait_result::interrupt:
+        clear_interrupt();
+        decoder.clear();
+        *key = cancel_key;
+        return 1;
+      case wait_result::end:
+        decoder.finish(decoded);
+        if (decoded.empty()) return 0;
+        break;
+      case wait_result::error:
+        return -1;
+    }
+  }
+  *key = decoded[decoded_pt++];
+  return 1;
+}
+
+// ---- Keys ----
+
 // The Ctrl-C key: leaves the line on the screen as typed, ends it as Enter
-// would, and marks it to be dropped.
+// would, and marks it to be abandoned.
 unsigned char cancel_line(EditLine* el, int) {
   line_cancelled = true;
-  const LineInfo* line = el_line(el);
+  const LineInfoW* line = el_wline(el);
   el_cursor(el, static_cast<int>(line->lastchar - line->cursor));
   el_push(el, "\n");
   return CC_NORM;
+}
+
+// The line and cursor that the last Tab left when it found several
+// candidates; a Tab on the very same line lists them.
+std::wstring tab_line;
+long tab_cursor = -1;
+
+// The Tab key: completes the word before the cursor as far as its
+// candidates agree, adds a blank after a name that is complete, and lists
+// the candidates when a Tab has already done all it can.  Among blanks at
+// the start of a line it is a tab, so that indented text can be pasted.
+unsigned char complete_word(EditLine* el, int) {
+  const LineInfoW* line = el_wline(el);
+  const std::string before = bytes_from_wide(
+      std::wstring_view(line->buffer, static_cast<std::size_t>(line->cursor - line->buffer)));
+  if (before.find_first_not_of(" \t") == std::string::npos) {
+    el_winsertstr(el, L"\t");
+    return CC_REFRESH;
+  }
+  const completions found = complete(before);
+  if (found.names.empty()) return CC_REFRESH_BEEP;
+  std::string addition = common_prefix(found.names).substr(found.typed.size());
+  const bool unique = found.names.size() == 1;
+  if (unique && !found.file_names) {
+    // A file name runs to the end of the line: nothing may follow it.
+    const wchar_t next = line->cursor < line->lastchar ? *line->cursor : L'\0';
+    if (next != L' ' && next != L'\t' && next != L')') addition += ' ';
+  }
+  if (!addition.empty()) el_winsertstr(el, wide_from_bytes(addition).c_str());
+  if (unique) {
+    tab_cursor = -1;
+    return CC_REFRESH;
+  }
+  const LineInfoW* now = el_wline(el);
+  const std::wstring text(now->buffer, static_cast<std::size_t>(now->lastchar - now->buffer));
+  const long cursor = now->cursor - now->buffer;
+  if (addition.empty() && cursor == tab_cursor && text == tab_line) {
+    int width = 80;
+    el_get(el, EL_GETTC, "co", &width);
+    std::fputs("\n", stdout);
+    std::fputs(in_columns(found.names, width).c_str(), stdout);
+    return CC_REDISPLAY;
+  }
+  tab_line = text;
+  tab_cursor = cursor;
+  return addition.empty() ? CC_REFRESH_BEEP : CC_REFRESH;
+}
+
+// ---- History ----
+
+// Adds line to the history in memory; false when it is empty or the same
+// as the line added last.
+bool remember(std::string_view line) {
+  if (line.empty() || line == last_line) return false;
+  last_line = line;
+  HistEventW event;
+  history_w(recall, &event, H_ENTER, wide_from_bytes(line).c_str());
+  return true;
+}
+
+// ---- Setting up ----
+
+ssize_t discard(void*, const char*, std::size_t size) {
+  return static_cast<ssize_t>(size);
+}
+
+// Where the editor's own messages go: nowhere.  The only one it may write
+// here is that the terminal type is unknown, after which it edits without
+// the terminal's capabilities; the person needs no word about it.
+std::FILE* message_sink() {
+  cookie_io_functions_t io{};
+  io.write = discard;
+  return fopencookie(nullptr, "w", io);
 }
 
 bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
   std::setlocale(LC_CTYPE, "");
-  // Errors of the editor, if any, go to standard output like everything else.
-  editor = el_init("lisp", stdin, stdout, stdout);
-  recall = history_init();
+  std::FILE* messages = message_sink();
+  if (messages == nullptr) return false;
+  editor = el_init("lisp", stdin, stdout, messages);
+  recall = history_winit();
   if (editor == nullptr || recall == nullptr) return false;
-  HistEvent event;
-  history(recall, &event, H_SETSIZE, terminal_history_size);
-  history(recall, &event, H_SETUNIQUE, 1);
+  HistEventW event;
+  history_w(recall, &event, H_SETSIZE, terminal_history_size);
+  history_w(recall, &event, H_SETUNIQUE, 1);
+  for (const std::string& line : read_history_file()) remember(line);
   el_set(editor, EL_EDITOR, "emacs");
   el_set(editor, EL_PROMPT, editor_prompt);
-  el_set(editor, EL_HIST, history, recall);
+  el_wset(editor, EL_HIST, history_w, recall);
+  el_set(editor, EL_GETCFN, read_key);
   // Resizing and suspending are handled while a line is edited.
   el_set(editor, EL_SIGNAL, 1);
   // While a line is edited Ctrl-C is a key, not a signal.
   el_set(editor, EL_SETTY, "-d", "-intr", static_cast<char*>(nullptr));
-  el_set(editor, EL_ADDFN, "lisp-cancel-line", "Discard the line being typed",
+  el_set(editor, EL_ADDFN, "lisp-cancel-line", "Abandon the line being typed",
          cancel_line);
-  el_set(editor, EL_BIND, "^C", "lisp-cancel-line",
-         static_cast<char*>(nullptr));
+  el_set(editor, EL_BIND, "^C", "lisp-cancel-line", static_cast<char*>(nullptr));
+  el_set(editor, EL_ADDFN, "lisp-complete", "Complete the name being typed",
+         complete_word);
+  el_set(editor, EL_BIND, "^I", "lisp-complete", static_cast<char*>(nullptr));
   catch_interrupts();
   return true;
 }
@@ -68,12 +241,13 @@ bool start_editor() {
 // Copies the next piece of the pending line into buffer, as fgets would
 // take it from a longer line.
 void hand_out_piece(char* buffer, int size) {
-  std::size_t n = std::strcspn(pending, "\n");
-  if (pending[n] == '\n') ++n;
+  const std::string_view rest = std::string_view(pending).substr(pending_pt);
+  std::size_t n = std::min(rest.find('\n'), rest.size());
+  if (n < rest.size()) ++n;  // the newline
   n = std::min(n, static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, pending, n);
+  std::memcpy(buffer, rest.data(), n);
   buffer[n] = 0;
-  pending = pending[n] == 0 ? nullptr : pending + n;
+  pending_pt += n;
 }
 
 }  // namespace
@@ -84,36 +258,32 @@ bool console_is_terminal() {
   return terminal;
 }
 
-bool read_edited_line(const char* prompt, char* buffer, int size) {
-  if (pending != nullptr) {
+edited_line read_edited_line(const char* prompt, char* buffer, int size) {
+  if (pending_pt < pending.size()) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
   } else {
     shown_prompt = prompt;
     std::fflush(stdout);  // results written so far show before the prompt
-    for (;;) {
-      line_cancelled = false;
-      int count = 0;
-      const char* line = el_gets(editor, &count);
-      if (line == nullptr || count <= 0) {
-        std::fputs("\n", stdout);  // what follows the program starts a line
-        return false;
-      }
-      if (!line_cancelled) {
-        pending = line;
-        break;
-      }
+    line_cancelled = false;
+    int count = 0;
+    const wchar_t* line = el_wgets(editor, &count);
+    if (line == nullptr || count <= 0) {
+      std::fputs("\n", stdout);  // what follows the program starts a line
+      return edited_line::end_of_input;
     }
     // A Ctrl-C that came as a signal while the person typed is not for the
     // evaluation that follows.
     clear_interrupt();
-    if (pending[0] != '\n') {
-      HistEvent event;
-      history(recall, &event, H_ENTER, pending);
-    }
+    if (line_cancelled) return edited_line::abandoned;
+    pending = bytes_from_wide(std::wstring_view(line, static_cast<std::size_t>(count)));
+    pending_pt = 0;
+    std::string_view typed = pending;
+    if (typed.ends_with('\n')) typed.remove_suffix(1);
+    if (remember(typed)) add_to_history_file(typed);
   }
   hand_out_piece(buffer, size);
-  return true;
+  return edited_line::read;
 }
 
 }  // namespace lisp

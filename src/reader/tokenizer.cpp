@@ -47,7 +47,7 @@ token_t* name_token(char first) {
       too_long = true;
     }
     c = get_one_char();
-  } while (!is_space(c) && !is_delimiter(c));
+  } while (!ends_name(c));
   sym[length] = 0;
   unget_one_char(c);
   if (too_long) throw_error("Symbol name too long");
@@ -80,5 +80,7 @@ token_t* get_token() {
   }
   return name_token(c);
 }
+
+bool ends_name(char c) { return is_space(c) || is_delimiter(c); }
 
 }  // namespace lisp

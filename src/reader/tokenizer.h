@@ -26,4 +26,7 @@ extern char sym[symbol_name_size];  // the text of the last name token
 // characters is read whole and then raises "Symbol name too long".
 token_t* get_token();
 
+// True for the characters that end a name: white space and the delimiters.
+bool ends_name(char c);
+
 }  // namespace lisp

@@ -4,9 +4,10 @@
     terminal_test.py LISP
 
 Each check starts LISP with its standard input and output on a fresh
-pseudo-terminal (standard error on a file that must stay empty), types keys
-at it as a person would and reads what the terminal shows.  The editor's
-cursor movements are taken out of the screen text before it is matched.
+pseudo-terminal (standard error on a file that must stay empty), in a
+folder and a home of its own, types keys at it as a person would and reads
+what the terminal shows.  The editor's cursor movements are taken out of
+the screen text before it is matched.
 """
 
 import os
@@ -26,6 +27,8 @@ LISP = os.path.abspath(sys.argv[1])
 TIMEOUT = 20.0  # seconds to wait for any one expected text
 
 UP, DOWN, CTRL_A, CTRL_C, CTRL_D = "\x1b[A", "\x1b[B", "\x01", "\x03", "\x04"
+TAB = "\t"
+HISTORY = ".lisp_history"  # the history file, in the home folder
 
 # A computation of some four million applications that allocates nothing,
 # long enough to be interrupted.
@@ -38,30 +41,49 @@ LONG_RUN = [
 CONTROL = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b[()][A-Za-z0-9]|\x1b[=>]|[\x07\x08\r]")
 
 
+def screen(raw):
+    return CONTROL.sub(b"", raw)
+
+
 def screen_text(raw):
-    return CONTROL.sub(b"", raw).decode("utf-8", "replace")
+    return screen(raw).decode("utf-8", "replace")
+
+
+def write_files(folder, files):
+    """Makes the files of a {name: text} table in folder; a name may hold
+    a subfolder."""
+    for name, text in (files or {}).items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
 
 
 class Session:
-    """LISP running on a pseudo-terminal, in a folder and home of its own."""
+    """LISP running on a pseudo-terminal.
 
-    def __init__(self, files=None):
-        self.home = tempfile.mkdtemp()
+    files: {name: text} made in the session's own working folder.
+    home: the home folder, by default a new empty one.
+    env: changes to the environment; None removes a variable.
+    """
+
+    def __init__(self, files=None, home=None, env=None):
+        self.home = home or tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
-        for name, text in (files or {}).items():
-            with open(os.path.join(self.work, name), "w") as f:
-                f.write(text)
-        self.errors = os.path.join(self.home, "..", os.path.basename(self.home) + ".stderr")
+        write_files(self.work, files)
+        err, self.errors = tempfile.mkstemp(suffix=".stderr")
+        environment = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "xterm"}
+        environment.update(env or {})
+        environment = {k: v for k, v in environment.items() if v is not None}
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            err = os.open(self.errors, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
             os.dup2(err, 2)
             os.chdir(self.work)
-            env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "xterm"}
-            os.execve(LISP, [LISP], env)
+            os.execve(LISP, [LISP], environment)
+        os.close(err)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.raw = b""
-        self.seen = 0  # screen text already matched
+        self.seen = 0  # screen bytes already matched
 
     def read_some(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
@@ -77,21 +99,24 @@ class Session:
         return True
 
     def expect(self, text):
-        """Waits until text shows after what was matched before."""
+        """Waits until text (a str, or bytes as they are) shows after what
+        was matched before."""
+        if isinstance(text, str):
+            text = text.encode()
         deadline = time.time() + TIMEOUT
         while True:
-            screen = screen_text(self.raw)
-            at = screen.find(text, self.seen)
+            shown = screen(self.raw)
+            at = shown.find(text, self.seen)
             if at >= 0:
                 self.seen = at + len(text)
                 return
             left = deadline - time.time()
             if left <= 0 or self.read_some(left) is None:
                 raise AssertionError(
-                    "expected %r after %r" % (text, screen[self.seen:][-300:]))
+                    "expected %r after %r" % (text, shown[self.seen:][-300:]))
 
     def type(self, keys):
-        os.write(self.fd, keys.encode())
+        os.write(self.fd, keys if isinstance(keys, bytes) else keys.encode())
 
     def line(self, text, shows):
         """Types text and Enter, then waits for the result and a new prompt."""
@@ -108,8 +133,9 @@ class Session:
                     pass
                 os.close(self.fd)
                 with open(self.errors, "rb") as f:
-                    assert f.read() == b"", "standard error is not empty"
+                    errors = f.read()
                 os.unlink(self.errors)
+                assert errors == b"", "standard error: %r" % errors
                 return os.waitstatus_to_exitcode(status)
             self.read_some(0.05)
         os.kill(self.pid, signal.SIGKILL)
@@ -136,18 +162,34 @@ def history_and_editing():
     s.end_of_input()
 
 
-def ctrl_c_at_the_prompt():
-    s = Session()
-    s.expect("lisp> ")
-    s.type("(+ 5" + CTRL_C)        # the typed line is discarded
-    s.expect("\nlisp> ")
-    s.line("(+ 1 1)", "2")
-    s.type("(+ 1\r")                # an unfinished expression ...
-    s.expect("\nlisp> ")
-    s.type("junk" + CTRL_C)        # ... keeps its first line
-    s.expect("\nlisp> ")
-    s.line("2)", "3")
-    s.end_of_input()
+def ctrl_c_abandons_the_expression():
+    """Ctrl-C while a line is typed, or a SIGINT sent to the program while
+    it waits for one, abandons the whole expression being read, wherever
+    its first lines came from: the next line begins a new one."""
+    interrupts = {"Ctrl-C": lambda s: s.type(CTRL_C),
+                  "kill -INT": lambda s: os.kill(s.pid, signal.SIGINT)}
+    beginnings = {"typed": "(list 1 2\r",
+                  "from a load file": "\\f part\r"}  # part.lisp ends inside it
+    for how, interrupt in interrupts.items():
+        for where, first in beginnings.items():
+            try:
+                s = Session({"part.lisp": "(list 1 2\n"})
+                s.expect("lisp> ")
+                s.type("(+ 5")              # nothing begun before this line
+                s.expect("(+ 5")
+                interrupt(s)
+                s.expect("\nlisp> ")
+                s.line("(+ 1 1)", "2")
+                s.type(first)
+                s.expect("\nlisp> ")
+                s.type("junk")
+                s.expect("junk")
+                interrupt(s)
+                s.expect("\nlisp> ")
+                s.line("(+ 1 1)", "2")      # not (1 2 2)
+                s.end_of_input()
+            except AssertionError as e:
+                raise AssertionError("%s, expression %s: %s" % (how, where, e))
 
 
 def ctrl_c_stops_an_evaluation():
@@ -165,6 +207,142 @@ def ctrl_c_stops_an_evaluation():
     s.end_of_input()
 
 
+def ctrl_c_stops_a_load():
+    """Ctrl-C during a load stops the whole load, whether it evaluates or
+    only reads: nothing more of the file is read."""
+    s = Session({"slow.lisp": "\n".join(LONG_RUN + ["(f)", "(+ 100 1)"]) + "\n"})
+    # A terabyte of NUL bytes, taken as one endless name, costs no disk.
+    with open(os.path.join(s.work, "zeros.lisp"), "wb") as f:
+        f.truncate(1 << 40)
+    s.expect("lisp> ")
+    s.type("\\f slow\r")
+    s.expect("\nd\nf\n")
+    time.sleep(0.3)
+    s.type(CTRL_C)
+    s.expect("** ERROR : Interrupted\n\nlisp> ")    # no 101 before it
+    s.line("(+ 2 2)", "4")
+    s.line("(> 22 d)", "t")          # what the load did stays done
+    s.type("\\f zeros\r")
+    s.expect("\\f zeros\n")
+    time.sleep(0.3)
+    s.type(CTRL_C)
+    s.expect("** ERROR : Interrupted\n\nlisp> ")
+    s.line("(+ 2 2)", "4")
+    s.end_of_input()
+
+
+def tab_completes():
+    """Tab completes a built-in's name, the person's own and the file name
+    of a load command, which it offers only when the command would find
+    it; a second Tab lists the candidates."""
+    s = Session({"hello.lisp": "(+ 40 2)\n", "helper": "", ".hidden.lisp": "",
+                 "lib/util.lisp": "(+ 1 2)\n"})
+    s.expect("lisp> ")
+    s.line("(ca" + TAB + "'(1 2))", "1")            # car, and a blank
+    s.line("(setq square (lambda (x) (* x x)))", "square")
+    s.line("(squ" + TAB + "3)", "9")
+    s.type("(co" + TAB + TAB)                       # "con", then the list
+    s.expect("\ncond  cons\nlisp> (con")
+    s.line("s 1 2)", "(1.2)")
+    s.type("\\f " + TAB + TAB)                      # no helper: helper.lisp
+    s.expect("\nhello.lisp  lib/\nlisp> \\f ")         # would be looked for
+    s.line("hel" + TAB, "42")
+    s.line("\\f li" + TAB + "u" + TAB, "3")           # lib/util.lisp
+    s.end_of_input()
+
+
+def history_lasts():
+    """Lines typed at a terminal are recalled in later sessions, also when
+    two sessions run at once; the history file keeps the last 1000."""
+    home = tempfile.mkdtemp()
+    path = os.path.join(home, HISTORY)
+    with open(path, "w") as f:
+        f.write("".join("(+ 0 %d)\n" % i for i in range(1000)))
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.type(UP)
+    s.line("", "999")
+    s.line("(+ 20 22)", "42")
+    s.end_of_input()
+    with open(path) as f:
+        lines = f.read().splitlines()
+    assert lines == ["(+ 0 %d)" % i for i in range(1, 1000)] + ["(+ 20 22)"], \
+        "history file: %r" % lines[-3:]
+
+    a, b = Session(home=home), Session(home=home)
+    for s in (a, b):
+        s.expect("lisp> ")
+    a.line("(+ 1 1)", "2")
+    b.line("(+ 2 2)", "4")
+    a.line("(+ 3 3)", "6")
+    a.end_of_input()
+    b.end_of_input()
+    with open(path) as f:
+        lines = f.read().splitlines()
+    assert lines[-4:] == ["(+ 20 22)", "(+ 1 1)", "(+ 2 2)", "(+ 3 3)"], \
+        "history file: %r" % lines[-4:]
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.type(UP * 3)                  # behind the other session's line
+    s.line("", "2")
+    s.end_of_input()
+
+
+def history_costs_only_itself():
+    """Whatever the home is, or the history file in it, the session
+    works; at worst it keeps no history."""
+    fifo_home, folder_home, read_only_home = (tempfile.mkdtemp() for _ in range(3))
+    os.mkfifo(os.path.join(fifo_home, HISTORY))
+    os.mkdir(os.path.join(folder_home, HISTORY))
+    os.chmod(read_only_home, 0o555)
+    homes = [None, "", "relative", "/nonexistent/home", "/dev/null", "/proc/1",
+             read_only_home, fifo_home, folder_home]
+    for home in homes:
+        try:
+            s = Session(env={"HOME": home})
+            s.expect("lisp> ")
+            s.line("(+ 1 2)", "3")
+            s.type(UP)
+            s.line("", "3")
+            s.end_of_input()
+        except AssertionError as e:
+            raise AssertionError("HOME=%r: %s" % (home, e))
+
+
+def bytes_reach_the_reader():
+    """A line typed at a terminal reaches the reader byte for byte as the
+    same line piped would, in every locale, whatever its bytes."""
+    texts = [b"caf\xc3\xa9", b"caf\xe9", b"\xff\xfe"]  # UTF-8, Latin-1, neither
+    locales = [{}, {"LC_ALL": "C"}, {"LC_ALL": "C.UTF-8"}, {"LANG": "C.UTF-8"}]
+    for locale in locales:
+        s = Session(env=locale)
+        s.expect("lisp> ")
+        for text in texts:
+            piped = subprocess.run([LISP], input=b"'" + text + b"\n",
+                                   capture_output=True, env=locale, timeout=TIMEOUT)
+            printed = piped.stdout.split(b"\n")[0][len(b"lisp> "):]
+            assert printed == text, (locale, piped.stdout)
+            s.type(b"'" + text + b"\r")
+            try:
+                s.expect(b"\n" + printed + b"\nlisp> ")
+            except AssertionError as e:
+                raise AssertionError("%r in %r: %s" % (text, locale, e))
+        s.end_of_input()
+
+
+def unknown_terminal():
+    """Under a terminal type without an entry, or none, the screen shows
+    the session and nothing else, and lines are still edited."""
+    for term in ["zzzz", None, "dumb"]:
+        s = Session(env={"TERM": term})
+        s.expect("lisp> ")
+        assert screen_text(s.raw).startswith("lisp> "), (term, s.raw)
+        s.line("(+ 1 2)", "3")
+        s.line("+ 1 3)" + CTRL_A + "(", "4")
+        s.end_of_input()
+        assert "terminal" not in screen_text(s.raw), (term, s.raw)
+
+
 def console_lines_as_typed():
     s = Session({"t.lisp": "; a comment\n(+ 40 2)\n'(a b)\n"})
     s.expect("lisp> ")
@@ -177,15 +355,18 @@ def console_lines_as_typed():
     # after a prompt written as for any further console line.
     s.line(" " * 1000 + "(+ 2 3)", "lisp> 5")
     s.end_of_input()
-    leftovers = os.listdir(s.home) + sorted(set(os.listdir(s.work)) - {"t.lisp"})
-    assert leftovers == [], "files written: %r" % leftovers
+    written = set(os.listdir(s.home)) - {HISTORY} | set(os.listdir(s.work)) - {"t.lisp"}
+    assert written == set(), "files written: %r" % written
 
 
 def half_a_terminal():
     """With only one of standard input and output a terminal, console
-    lines are read and written exactly as from files and pipes."""
+    lines are read and written exactly as from files and pipes, and no
+    history is kept."""
+    home = tempfile.mkdtemp()
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "TERM": "xterm"}
     master, slave = pty.openpty()
-    p = subprocess.run([LISP], input=b"(+ 1 2)\n", stdout=slave,
+    p = subprocess.run([LISP], input=b"(+ 1 2)\n", stdout=slave, env=env,
                        stderr=subprocess.PIPE, timeout=TIMEOUT)
     os.close(slave)
     out = b""
@@ -203,17 +384,20 @@ def half_a_terminal():
 
     master, slave = pty.openpty()
     p = subprocess.Popen([LISP], stdin=slave, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE)
+                         stderr=subprocess.PIPE, env=env)
     os.close(slave)
     os.write(master, b"(+ 1 2)\n" + CTRL_D.encode())
     out, err = p.communicate(timeout=TIMEOUT)
     os.close(master)
     assert (p.returncode, out, err) == (1, b"lisp> 3\nlisp> ", b""), \
         (p.returncode, out, err)
+    assert os.listdir(home) == [], "files written: %r" % os.listdir(home)
 
 
-CHECKS = [history_and_editing, ctrl_c_at_the_prompt, ctrl_c_stops_an_evaluation,
-          console_lines_as_typed, half_a_terminal]
+CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
+          ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
+          history_lasts, history_costs_only_itself, bytes_reach_the_reader,
+          unknown_terminal, console_lines_as_typed, half_a_terminal]
 
 
 def main():

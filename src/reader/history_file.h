@@ -1,0 +1,31 @@
+// The history file: the lines typed at a terminal, kept from one session
+// to the next.
+//
+// The file is .lisp_history in the home folder (HOME, which must be an
+// absolute path), one line per typed line, as the bytes that reached the
+// reader.  It holds the last `history_file_lines` lines: a session reads it
+// once, when line editing starts, and adds each line as it is typed, under
+// a lock on the file, so that sessions at the same time interleave their
+// lines and lose none of them.  When the file is full, adding a line drops
+// the oldest.  Nothing in it changes what the program does; it only gives
+// the up arrow more to recall.
+//
+// Every failure costs only the history and is not reported: no home, a
+// read-only or missing one, a file that is not a regular file, a lock not
+// had within about a second, a full disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lisp {
+
+// The lines of the history file, oldest first, or none.
+std::vector<std::string> read_history_file();
+
+// Adds line to the history file, unless it is empty, holds a newline or is
+// longer than `history_line_size` - 1 characters.
+void add_to_history_file(std::string_view line);
+
+}  // namespace lisp
