@@ -1,20 +1,23 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever this machine lacks: for the
-# build (which configures the unit tests too), with the argument "test" also
-# for the tests, and with "bench" also for the benchmarks (bench/run.sh).
-# Does nothing when everything is present.
+# build (which configures the tests too, the unit tests and the terminal
+# test that Python drives), with the argument "test" also for the other
+# tests, and with "bench" also for the benchmarks (bench/run.sh).  Does
+# nothing when everything is present.  All it says, and all the package
+# manager says, goes to standard error: the caller's standard output may be
+# a session's.
 #
 #   tools/deps.sh [test|bench]
 set -eu
+exec >&2
 
 need=""
 command -v cmake > /dev/null || need="$need cmake"
 command -v g++ > /dev/null || need="$need g++"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/histedit.h ] || need="$need libedit-dev"
+command -v python3 > /dev/null || need="$need python3"
 if [ "${1:-}" = test ]; then
-  # The terminal test drives a pseudo-terminal from Python.
-  command -v python3 > /dev/null || need="$need python3"
   # The sanitizer build and the fuzz target: clang with its runtimes, which
   # hold the sanitizers and libFuzzer.
   command -v clang++ > /dev/null || need="$need clang"
@@ -32,6 +35,6 @@ fi
 
 if [ -n "$need" ]; then
   echo "installing:$need"
-  apt-get update
-  apt-get install -y $need
+  apt-get -q update
+  apt-get -q install -y $need
 fi
