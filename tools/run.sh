@@ -36,7 +36,7 @@ fi
 # gives only that of its last command.
 { cmake --build build -j "$jobs" --target lisp 2>&1; echo $? > "$status"; } |
   tee -a "$log" |
-  awk '/^\[ *[0-9]+%\]/ {
+  awk '/^\[ *[0-9]+%\] (Building|Linking)/ {
          if (!shown) printf "run.sh: building build/lisp "
          shown = 1; printf "."; fflush()
        }
