@@ -4,24 +4,58 @@
 #
 #   tools/test.sh            everything (a few minutes)
 #   FUZZ_SECONDS=0 tools/test.sh   the two suites only
+#   JOBS=n tools/test.sh     build with n jobs (default: all cores)
+#
+# It shows the results of each suite and the output of every test that
+# fails; the builds' output and everything else go to the log it names
+# first and last, build/test.log.  Exits non-zero when anything failed.
 set -eu
 cd "$(dirname "$0")/.."
-tools/deps.sh test
-jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p build
+log=build/test.log
+: > "$log"
+echo "full log: $log"
+trap 'echo "full log: $log"' EXIT
+tools/deps.sh test >> "$log" 2>&1
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+failures=0
+
+# Runs a command with its output in the log only; on failure shows the
+# end of the log and stops.
+quietly() {
+  if ! "$@" >> "$log" 2>&1; then
+    echo "FAILED: $*"
+    tail -n 40 "$log"
+    exit 1
+  fi
+}
+
+# Runs the tests of a build folder: their results and the output of those
+# that fail are shown, and kept in the log.
+suite() {
+  out=$(mktemp)
+  status=0
+  ctest --test-dir "$1" --output-on-failure > "$out" 2>&1 || status=$?
+  cat "$out" >> "$log"
+  grep -v -E '^ *Start +[0-9]+:|^Test project |^Internal ctest changing' "$out" ||
+    true
+  rm -f "$out"
+  [ "$status" -eq 0 ] || failures=$((failures + 1))
+}
 
 echo "== release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure
+quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+quietly cmake --build build -j "$jobs"
+suite build
 
 # AddressSanitizer and UndefinedBehaviorSanitizer, optimised as users get
 # it; the tests stop at the first report (tests/CMakeLists.txt).
 echo "== sanitizer build"
 if command -v clang++ > /dev/null; then cxx=clang++; else cxx=g++; fi
-cmake -S . -B build-asan -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISP_SANITIZE=ON > /dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure
+quietly cmake -S . -B build-asan -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISP_SANITIZE=ON
+quietly cmake --build build-asan -j "$jobs"
+suite build-asan
 
 seconds=${FUZZ_SECONDS:-120}
 if [ "$seconds" -gt 0 ]; then
@@ -30,5 +64,15 @@ if [ "$seconds" -gt 0 ]; then
   workers=$((jobs / 2))
   [ "$workers" -ge 1 ] || workers=1
   [ "$workers" -le 8 ] || workers=8
-  tools/fuzz.sh "$seconds" "$workers"
+  out=$(mktemp)
+  status=0
+  tools/fuzz.sh "$seconds" "$workers" > "$out" 2>&1 || status=$?
+  cat "$out" >> "$log"
+  # Its own report, without the build's lines.
+  grep -v -E '^\[ *[0-9]+%\]|^(Consolidate|Scanning) ' "$out" || true
+  rm -f "$out"
+  [ "$status" -eq 0 ] || failures=$((failures + 1))
 fi
+
+[ "$failures" -eq 0 ] || { echo "$failures part(s) FAILED"; exit 1; }
+echo "all passed"
