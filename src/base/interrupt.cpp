@@ -25,11 +25,10 @@ void catch_interrupts() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void block_interrupts(sigset_t* previous) {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, previous);
+void block_signals(sigset_t* previous) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, previous);
 }
 
 void restore_signal_mask(const sigset_t& mask) {

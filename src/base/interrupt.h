@@ -7,8 +7,8 @@
 // the recoverable error "Interrupted" there, where unwinding is safe.  It
 // rolls nothing back, but stops reading (see `set_interrupt_handler`).  The
 // signal is taken on the interpreter's own thread (the thread that only
-// waits for it blocks SIGINT, see `block_interrupts`), so the record is a
-// plain sig_atomic_t.  This module depends only on error signalling.
+// waits for it blocks every signal, see `block_signals`), so the record is
+// a plain sig_atomic_t.  This module depends only on error signalling.
 #pragma once
 
 #include <signal.h>
@@ -24,9 +24,11 @@ extern volatile std::sig_atomic_t interrupt_pending;
 // system calls are restarted, so a read or write is never cut short.
 void catch_interrupts();
 
-// Blocks SIGINT for the calling thread, and for the threads it makes from
-// now on, storing the signal mask it had in *previous.
-void block_interrupts(sigset_t* previous);
+// Blocks every signal for the calling thread, and for the threads it makes
+// from now on, storing the signal mask it had in *previous: a thread that
+// only waits for the interpreter's leaves every signal sent to the process
+// to the interpreter's thread, whose waits for input they must interrupt.
+void block_signals(sigset_t* previous);
 
 // Gives the calling thread the signal mask mask.
 void restore_signal_mask(const sigset_t& mask);

@@ -76,11 +76,12 @@ bool run_on_mapping(task& t, void* stack, std::size_t size) {
 }  // namespace
 
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
-  // A Ctrl-C must reach the interpreter's thread, whose evaluation it stops:
-  // the caller, which only waits, blocks SIGINT before the thread is made
+  // A Ctrl-C must reach the interpreter's thread, whose evaluation it stops,
+  // and so must the signals that a wait for a typed line acts on: the
+  // caller, which only waits, blocks every signal before the thread is made
   // (which inherits the mask) and the thread takes the caller's mask back.
   sigset_t caller_signals;
-  block_interrupts(&caller_signals);
+  block_signals(&caller_signals);
   // The stack is only reserved address space; pages are touched as the
   // nesting needs them.  Its lowest page is made inaccessible, so that even
   // a run past the guard's margin stops the process rather than writing

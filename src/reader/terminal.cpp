@@ -43,6 +43,84 @@ std::string last_line;
 
 char* editor_prompt(EditLine*) { return const_cast<char*>(shown_prompt); }
 
+// ---- Signals while a line is edited ----
+//
+// The editor could handle these itself (EL_SIGNAL), but it changes the
+// terminal's modes inside its handlers, which races with the editor's own
+// work and can leave keys bound to other commands.  Here a handler only
+// records the signal, and the wait for the next key, where the editor is
+// at rest, acts on it.  Outside `read_edited_line` the signals keep the
+// actions they had.
+
+constexpr int editing_signals[] = {SIGWINCH, SIGTSTP, SIGCONT,
+                                   SIGHUP,   SIGQUIT, SIGTERM};
+struct sigaction actions_before[std::size(editing_signals)];
+volatile std::sig_atomic_t arrived[NSIG];
+
+void on_editing_signal(int signal_number) { arrived[signal_number] = 1; }
+
+void catch_editing_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_editing_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // the wait for input is cut short all the same
+  for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
+    sigaction(editing_signals[i], &action, &actions_before[i]);
+  }
+}
+
+void release_editing_signals() {
+  for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
+    sigaction(editing_signals[i], &actions_before[i], nullptr);
+  }
+}
+
+// Takes the signal's own action (ending or stopping the process) with the
+// terminal in the modes it had before editing; back here after a stop.
+void take_default_action(int signal_number) {
+  el_set(editor, EL_PREP_TERM, 0);
+  std::fflush(stdout);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  struct sigaction ours;
+  sigaction(signal_number, &action, &ours);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigset_t mask;
+  pthread_sigmask(SIG_UNBLOCK, &just_this, &mask);
+  raise(signal_number);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(signal_number, &ours, nullptr);
+}
+
+// Acts on the signals recorded since the last call.
+void act_on_signals() {
+  if (arrived[SIGWINCH] != 0) {
+    arrived[SIGWINCH] = 0;
+    el_resize(editor);
+  }
+  for (const int ending : {SIGHUP, SIGQUIT, SIGTERM}) {
+    if (arrived[ending] != 0) take_default_action(ending);
+  }
+  if (arrived[SIGTSTP] != 0) {
+    // Stopped, unless nobody could continue the process (an orphaned
+    // process group); the SIGCONT that continues it comes next.
+    arrived[SIGTSTP] = 0;
+    take_default_action(SIGTSTP);
+    el_set(editor, EL_PREP_TERM, 1);
+  }
+  if (arrived[SIGCONT] != 0) {
+    // Whoever had the terminal meanwhile may have changed its modes: they
+    // are taken as they are now, and the line is shown again.
+    arrived[SIGCONT] = 0;
+    el_set(editor, EL_PREP_TERM, 0);
+    el_set(editor, EL_PREP_TERM, 1);
+    el_set(editor, EL_REFRESH);
+  }
+}
+
 // ---- Reading keys ----
 
 // What the editor reads is decoded here rather than by the editor, which
@@ -56,21 +134,23 @@ constexpr wchar_t cancel_key = 3;  // Ctrl-C, bound to `cancel_line`
 
 enum class wait_result { byte, interrupt, end, error };
 
-// Waits for the next byte of standard input.  SIGINT is blocked except
-// while the wait itself goes on, so that a request made just before the
-// wait begins is seen rather than slept through.
+// Waits for the next byte of standard input.  SIGINT and the signals
+// above are blocked except while the wait itself goes on, so that one that
+// comes just before the wait begins is seen rather than slept through.
 wait_result wait_for_byte(unsigned char* byte) {
-  sigset_t interrupt;
+  sigset_t seen;
+  sigemptyset(&seen);
+  sigaddset(&seen, SIGINT);
+  for (const int s : editing_signals) sigaddset(&seen, s);
   sigset_t others;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &others);
+  pthread_sigmask(SIG_BLOCK, &seen, &others);
   wait_result result = wait_result::error;
   for (;;) {
     if (interrupt_pending != 0) {
       result = wait_result::interrupt;
       break;
     }
+    act_on_signals();
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ppoll(&input, 1, nullptr, &others);
     if (ready < 0) {
@@ -224,8 +304,6 @@ bool start_editor() {
   el_set(editor, EL_PROMPT, editor_prompt);
   el_wset(editor, EL_HIST, history_w, recall);
   el_set(editor, EL_GETCFN, read_key);
-  // Resizing and suspending are handled while a line is edited.
-  el_set(editor, EL_SIGNAL, 1);
   // While a line is edited Ctrl-C is a key, not a signal.
   el_set(editor, EL_SETTY, "-d", "-intr", static_cast<char*>(nullptr));
   el_set(editor, EL_ADDFN, "lisp-cancel-line", "Abandon the line being typed",
@@ -267,7 +345,14 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     std::fflush(stdout);  // results written so far show before the prompt
     line_cancelled = false;
     int count = 0;
+    catch_editing_signals();
+    // The editor would take the terminal's edit modes only when it reads
+    // the first key, after it has shown the prompt: what is typed in
+    // between would be echoed by the terminal, and a Ctrl-D there be taken
+    // by the terminal as the end of its input.
+    el_set(editor, EL_PREP_TERM, 1);
     const wchar_t* line = el_wgets(editor, &count);
+    release_editing_signals();
     if (line == nullptr || count <= 0) {
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;

@@ -131,6 +131,7 @@ class Session:
             if done:
                 while self.read_some(0):
                     pass
+                self.modes = termios.tcgetattr(self.fd)  # as the program left them
                 os.close(self.fd)
                 with open(self.errors, "rb") as f:
                     errors = f.read()
@@ -210,7 +211,9 @@ def ctrl_c_stops_an_evaluation():
 def ctrl_c_stops_a_load():
     """Ctrl-C during a load stops the whole load, whether it evaluates or
     only reads: nothing more of the file is read."""
-    s = Session({"slow.lisp": "\n".join(LONG_RUN + ["(f)", "(+ 100 1)"]) + "\n"})
+    # Some thousand million applications: only Ctrl-C ends them in time.
+    endless = ["(setq d 30)", LONG_RUN[1], "(f)", "(+ 100 1)"]
+    s = Session({"slow.lisp": "\n".join(endless) + "\n"})
     # A terabyte of NUL bytes, taken as one endless name, costs no disk.
     with open(os.path.join(s.work, "zeros.lisp"), "wb") as f:
         f.truncate(1 << 40)
@@ -221,7 +224,7 @@ def ctrl_c_stops_a_load():
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")    # no 101 before it
     s.line("(+ 2 2)", "4")
-    s.line("(> 22 d)", "t")          # what the load did stays done
+    s.line("(> 30 d)", "t")          # what the load did stays done
     s.type("\\f zeros\r")
     s.expect("\\f zeros\n")
     time.sleep(0.3)
@@ -343,6 +346,28 @@ def unknown_terminal():
         assert "terminal" not in screen_text(s.raw), (term, s.raw)
 
 
+def signals_while_a_line_is_typed():
+    """Resizing, a stop and a continue while a line is typed keep the line;
+    SIGTERM there ends the program as it would anywhere, with the
+    terminal's modes as they were before the line was edited."""
+    s = Session()
+    s.expect("lisp> ")
+    s.type("(+ 1 ")
+    s.expect("(+ 1 ")
+    for columns in (40, 100):
+        fcntl.ioctl(s.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        time.sleep(0.1)
+    for sent in (signal.SIGTSTP, signal.SIGCONT):
+        os.kill(s.pid, sent)
+        time.sleep(0.1)
+    s.line("2)", "3")
+    os.kill(s.pid, signal.SIGTERM)
+    status = s.finish()
+    assert status == -signal.SIGTERM, "exit status %d" % status
+    modes = s.modes[3]
+    assert modes & termios.ICANON and modes & termios.ECHO, "terminal left raw"
+
+
 def console_lines_as_typed():
     s = Session({"t.lisp": "; a comment\n(+ 40 2)\n'(a b)\n"})
     s.expect("lisp> ")
@@ -397,7 +422,8 @@ def half_a_terminal():
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
           history_lasts, history_costs_only_itself, bytes_reach_the_reader,
-          unknown_terminal, console_lines_as_typed, half_a_terminal]
+          unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
+          half_a_terminal]
 
 
 def main():
