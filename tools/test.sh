@@ -16,7 +16,7 @@ log=build/test.log
 : > "$log"
 echo "full log: $log"
 trap 'echo "full log: $log"' EXIT
-tools/deps.sh test >> "$log" 2>&1
+tools/deps.sh test  # says what it installs, if anything, on standard error
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 failures=0
 

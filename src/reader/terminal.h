@@ -11,7 +11,10 @@
 // Ctrl-C while a line is being typed, or a SIGINT sent to the program
 // while it waits for one, abandons the line (see `read_edited_line`); Ctrl-C
 // at other times becomes the error "Interrupted" (base/interrupt.h), since
-// the handler for it is installed here, in terminal mode only.
+// the handler for it is installed here, in terminal mode only.  While a
+// line is edited, resizing the window, stopping and continuing keep the
+// line, and a signal that ends the program first gives the terminal back
+// its modes; at other times these signals keep their usual actions.
 //
 // What is typed reaches the reader byte for byte as the same line piped
 // would, in every locale (reader/wide_text.h).  The editor's own messages,
