@@ -72,7 +72,7 @@ completions file_completions(std::string_view name) {
     if (stat(path.c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
       c.names.push_back(std::string(entry) + "/");
-    } else if (S_ISREG(info.st_mode) && path.find('.') != std::string::npos &&
+    } else if (S_ISREG(info.st_mode) && entry.ends_with(load_suffix) &&
                access(path.c_str(), R_OK) == 0) {
       c.names.emplace_back(entry);
     }

@@ -2,13 +2,15 @@
 // word before the cursor, found without the line editor.
 //
 // In a load command (a line that begins with the load marker) the word is
-// the file name typed so far, and the candidates are the files that the
-// command would find: a name with a dot anywhere in its path, which is
-// used as it is, of a readable regular file, or a folder to look into.  A
-// name without a dot is not offered, as the command would look for that
-// name with ".lisp" added.  Elsewhere the word is the name before the
-// cursor, and the candidates are the names bound right now, which the
-// layer above tells (`set_bound_names`): this layer knows no environment.
+// the file name typed so far, and the candidates are the load files that
+// the command finds, readable regular files whose names end in ".lisp"
+// (the command takes such a name as it is), and the folders to look into.
+// Nothing else is offered: not a file that the command would miss, such as
+// one without a dot, for which it looks with ".lisp" added, nor one that
+// is no load file, such as a transcript beside it.  Elsewhere the word is
+// the name before the cursor, and the candidates are the names bound right
+// now, which the layer above tells (`set_bound_names`): this layer knows
+// no environment.
 #pragma once
 
 #include <string>

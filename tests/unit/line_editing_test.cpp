@@ -161,12 +161,13 @@ TEST(completion, file_names_are_those_the_load_command_finds) {
     strings names;
   };
   const row rows[] = {
-      // abc would be looked for as abc.lisp; hidden files only when asked.
-      {"\\f ", "", {"a.lisp", "ab.txt", "d.d/", "dir/"}},
-      {"\\f a", "a", {"a.lisp", "ab.txt"}},
+      // abc would be looked for as abc.lisp, ab.txt is no load file;
+      // hidden files only when asked for.
+      {"\\f ", "", {"a.lisp", "d.d/", "dir/"}},
+      {"\\f a", "a", {"a.lisp"}},
       {"\\f .h", ".h", {".hidden.lisp"}},
       {"\\f dir/", "", {"y.lisp"}},
-      {"\\f d.d/", "", {"x"}},  // a dot in the folder's name does
+      {"\\f d.d/", "", {}},
       {"\\f nowhere/", "", {}},
       {"\\f fi", "fi", {}},     // no regular file
   };
