@@ -97,7 +97,7 @@ TEST_F(eval_test, apply_by_kind_of_operator) {
             "1");
 }
 
-// Application allocates exactly what the design counts: 4p+k pairs for a
+// Application allocates exactly these pairs: 4p+k pairs for a
 // closure call, 3p+k for a macro, one per argument for list.
 TEST_F(eval_test, pairs_used_by_application) {
   const cell closure = eval(read_text("(lambda (x y) x)"), nil);
