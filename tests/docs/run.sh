@@ -19,8 +19,8 @@
 # line is a fatal stop's message shows the end of the program instead.  In
 # the manual page the escapes \e \- \& \(aq \(dq stand for \ - (nothing) '
 # and "; any other escape, or a request, inside a session is a fault of
-# the page.  A block that holds a prompt but does not begin with one is a
-# fault too, and so is a document without any session.
+# the page.  A prompt outside an example block, or in a block that does not
+# begin with one, is a fault too, and so is a document without any session.
 #
 # Each session becomes a case of the transcript runner, named after its
 # document and the line where the block begins, and runs in a fresh
@@ -102,6 +102,7 @@ extract() {
     format == "man" && $0 == ".EX" { begin_block(); next }
     format == "man" && $0 == ".EE" { end_block(); next }
     format == "md" && /^```/ { if (inside) end_block(); else begin_block(); next }
+    !inside && $0 ~ /^[ \t]*lisp>/ { fault("a prompt outside an example block") }
     inside {
       line = $0
       if (format == "man") {
