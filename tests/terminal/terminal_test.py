@@ -25,7 +25,10 @@ import termios
 LISP = os.path.abspath(sys.argv[1])
 TIMEOUT = 20.0  # seconds to wait for any one expected text
 
-UP, DOWN, CTRL_A, CTRL_C, CTRL_D = "\x1b[A", "\x1b[B", "\x01", "\x03", "\x04"
+UP, DOWN, RIGHT, LEFT = "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"
+CTRL_A, CTRL_B, CTRL_C, CTRL_D, CTRL_E, CTRL_F, CTRL_K = (
+    "\x01", "\x02", "\x03", "\x04", "\x05", "\x06", "\x0b")
+TAB, BACKSPACE = "\t", "\x7f"
 
 # A computation of some four million applications that allocates nothing,
 # long enough to be interrupted.
@@ -43,14 +46,16 @@ def screen_text(raw):
 
 
 class Session:
-    """LISP running on a pseudo-terminal, in a folder and home of its own."""
+    """LISP running on a pseudo-terminal, in a folder and home of its own,
+    with the given files in each."""
 
-    def __init__(self, files=None):
+    def __init__(self, files=None, home_files=None):
         self.home = tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
-        for name, text in (files or {}).items():
-            with open(os.path.join(self.work, name), "w") as f:
-                f.write(text)
+        for folder, given in ((self.work, files), (self.home, home_files)):
+            for name, text in (given or {}).items():
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
         self.errors = os.path.join(self.home, "..", os.path.basename(self.home) + ".stderr")
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -123,7 +128,9 @@ class Session:
 
 
 def history_and_editing():
-    s = Session()
+    # A settings file that, if it were read, would spoil Ctrl-A.
+    s = Session(home_files={".editrc": "bind ^A ed-delete-prev-char\n"
+                                       "lisp:bind ^A ed-delete-prev-char\n"})
     s.expect("lisp> ")
     s.line("(+ 1 2)", "3")
     s.line("(* 6 7)", "42")
@@ -133,6 +140,14 @@ def history_and_editing():
     s.line("", "42")
     s.type("+ 1 2)" + CTRL_A + "(")  # edit at the start of the line
     s.line("", "3")
+    # Move, delete and kill: (* 2 3) junk becomes (* 2 5).
+    s.type("(* 2 3) junk" + CTRL_A + CTRL_F * 7 + CTRL_K + CTRL_B + BACKSPACE + "5")
+    s.line("", "10")
+    s.type("(+ 1 23)" + CTRL_A + RIGHT * 5 + CTRL_D)  # (+ 1 3)
+    s.line("", "4")
+    # Tab inserts nothing: the digits stay together.
+    s.type("(+ 1 24" + CTRL_A + CTRL_E + ")" + LEFT + LEFT + TAB)
+    s.line("", "25")
     s.end_of_input()
 
 
@@ -162,6 +177,17 @@ def ctrl_c_stops_an_evaluation():
     s.expect("** ERROR : Interrupted\n\nlisp> ")
     s.line("(+ 2 2)", "4")          # the program goes on as after any error
     s.line("(> 22 d)", "t")         # d stays lowered: nothing is rolled back
+    s.end_of_input()
+
+
+def ctrl_c_during_a_load():
+    s = Session({"slow.lisp": "\n".join(LONG_RUN + ["(f)", "(+ 40 2)"]) + "\n"})
+    s.expect("lisp> ")
+    s.type("\\f slow\r")
+    s.expect("\nd\nf\n")
+    time.sleep(0.3)
+    s.type(CTRL_C)                  # stops (f); the load goes on
+    s.expect("** ERROR : Interrupted\n\n42\nlisp> ")
     s.end_of_input()
 
 
@@ -213,7 +239,7 @@ def half_a_terminal():
 
 
 CHECKS = [history_and_editing, ctrl_c_at_the_prompt, ctrl_c_stops_an_evaluation,
-          console_lines_as_typed, half_a_terminal]
+          ctrl_c_during_a_load, console_lines_as_typed, half_a_terminal]
 
 
 def main():
