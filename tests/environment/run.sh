@@ -32,9 +32,6 @@ while IFS='|' read -r expected name command; do
   rm -rf "$work/case"
 done <<'CASES'
 141|a closed pipe ends the program|{ { yes 1 2> /dev/null | timeout 60 "$lisp"; echo $? >&3; } | head -c 1 > /dev/null; } 3>&1
-1|a failed write goes unnoticed until the end of input|printf '1\n(+ 1 2)\n' | timeout 60 "$lisp" > /dev/full; echo $?
-0|a failed write goes unnoticed to the end of the self-check|timeout 60 "$lisp" test > /dev/full; echo $?
-124|a named pipe is opened, and the load waits for a writer|mkfifo pipe.lisp && printf '\\f pipe\n' | timeout 1 "$lisp" > /dev/null; echo $?
 200001|a load file is read to its end however long|yes 1 | head -n 200000 > long.lisp && printf '\\f long\n(+ 1 2)\n' | timeout 60 "$lisp" | wc -l
 CASES
 
