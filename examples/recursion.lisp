@@ -21,8 +21,8 @@
           (t (+ (fib (- n 1)) (fib (- n 2)))))))  ; fib
 (fib 10)                 ; 55
 ; Every call takes a few pairs that are never given back (10000 in all),
-; so (fib 20), with its 21891 calls, would stop the program with
-; "No memory".  The fast way counts up, carrying the last two numbers.
+; so (fib 16), with its 3193 calls, stops the program with "No memory".
+; The fast way counts up, carrying the last two numbers.
 (setq fib-step
   (lambda (a b n)
     (cond ((= n 0) a)

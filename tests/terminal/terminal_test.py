@@ -26,8 +26,10 @@ import termios
 LISP = os.path.abspath(sys.argv[1])
 TIMEOUT = 20.0  # seconds to wait for any one expected text
 
-UP, DOWN, CTRL_A, CTRL_C, CTRL_D = "\x1b[A", "\x1b[B", "\x01", "\x03", "\x04"
-TAB = "\t"
+UP, DOWN, RIGHT, LEFT = "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"
+CTRL_A, CTRL_B, CTRL_C, CTRL_D, CTRL_E, CTRL_F, CTRL_K = (
+    "\x01", "\x02", "\x03", "\x04", "\x05", "\x06", "\x0b")
+TAB, BACKSPACE = "\t", "\x7f"
 HISTORY = ".lisp_history"  # the history file, in the home folder
 
 # A computation of some four million applications that allocates nothing,
@@ -64,13 +66,15 @@ class Session:
 
     files: {name: text} made in the session's own working folder.
     home: the home folder, by default a new empty one.
+    home_files: {name: text} made in the home folder.
     env: changes to the environment; None removes a variable.
     """
 
-    def __init__(self, files=None, home=None, env=None):
+    def __init__(self, files=None, home=None, home_files=None, env=None):
         self.home = home or tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
         write_files(self.work, files)
+        write_files(self.home, home_files)
         err, self.errors = tempfile.mkstemp(suffix=".stderr")
         environment = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TERM": "xterm"}
         environment.update(env or {})
@@ -150,7 +154,9 @@ class Session:
 
 
 def history_and_editing():
-    s = Session()
+    # A settings file that, if it were read, would spoil Ctrl-A.
+    s = Session(home_files={".editrc": "bind ^A ed-delete-prev-char\n"
+                                       "lisp:bind ^A ed-delete-prev-char\n"})
     s.expect("lisp> ")
     s.line("(+ 1 2)", "3")
     s.line("(* 6 7)", "42")
@@ -160,6 +166,14 @@ def history_and_editing():
     s.line("", "42")
     s.type("+ 1 2)" + CTRL_A + "(")  # edit at the start of the line
     s.line("", "3")
+    # Move, delete and kill: (* 2 3) junk becomes (* 2 5).
+    s.type("(* 2 3) junk" + CTRL_A + CTRL_F * 7 + CTRL_K + CTRL_B + BACKSPACE + "5")
+    s.line("", "10")
+    s.type("(+ 1 23)" + CTRL_A + RIGHT * 5 + CTRL_D)  # (+ 1 3)
+    s.line("", "4")
+    # Tab in a number completes nothing: the digits stay together.
+    s.type("(+ 1 24" + CTRL_A + CTRL_E + ")" + LEFT + LEFT + TAB)
+    s.line("", "25")
     s.end_of_input()
 
 

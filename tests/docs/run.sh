@@ -1,0 +1,129 @@
+#!/bin/sh
+# Runs every example session of the manual page and the README, and
+# compares what the program writes with what the document shows.
+#
+#   run.sh LISP SOURCE
+#
+# A session is an example block whose first line begins with the prompt
+# "lisp> ": a .EX/.EE block in SOURCE/man/lisp.1, a ``` block in
+# SOURCE/README.md.  In it the text after each prompt is a line of input
+# and every other line is output, exactly as piped input shows:
+#
+#   lisp> (+ 1
+#   lisp> 2)
+#   3
+#
+# is the input "(+ 1\n2)\n" and the output "lisp> lisp> 3\n".  Input ends
+# after the last line, where the program writes one more prompt; a block
+# may show that prompt as a last bare "lisp> " line.  A block whose last
+# line is a fatal stop's message shows the end of the program instead.  In
+# the manual page the escapes \e \- \& \(aq \(dq stand for \ - (nothing) '
+# and "; any other escape, or a request, inside a session is a fault of
+# the page.  A prompt outside an example block, or in a block that does not
+# begin with one, is a fault too, and so is a document without any session.
+#
+# Each session becomes a case of the transcript runner, named after its
+# document and the line where the block begins, and runs in a fresh
+# folder holding the example load files.  The exit status must be 1 (the
+# end of input or a fatal stop), standard error must stay empty.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/cases" "$work/files"
+cp "$source"/examples/*.lisp "$work/files/"
+
+# extract FORMAT FILE: writes the sessions of FILE into $work/cases.
+extract() {
+  awk -v format="$1" -v doc="$(basename "$2")" -v cases="$work/cases" '
+    function fault(message) {
+      printf "FAIL %s:%d: %s\n", doc, FNR, message
+      failed = 1
+      exit 1
+    }
+    # The text a line of the manual page shows.
+    function unescape(line,    out, c, name) {
+      out = ""
+      while (line != "") {
+        c = substr(line, 1, 1)
+        line = substr(line, 2)
+        if (c != "\\") { out = out c; continue }
+        c = substr(line, 1, 1)
+        line = substr(line, 2)
+        if (c == "e") out = out "\\"
+        else if (c == "-") out = out "-"
+        else if (c == "&") out = out ""
+        else if (c == "(") {
+          name = substr(line, 1, 2)
+          line = substr(line, 3)
+          if (name == "aq") out = out "\047"
+          else if (name == "dq") out = out "\""
+          else fault("escape \\(" name " in a session")
+        } else fault("escape \\" c " in a session")
+      }
+      return out
+    }
+    function is_prompt(line) {
+      return line == "lisp>" || substr(line, 1, 6) == "lisp> "
+    }
+    function begin_block() { inside = 1; n = 0; start = FNR }
+    function end_block(    i, line, input, output, last, bare, name) {
+      inside = 0
+      if (n == 0 || !is_prompt(lines[1])) {
+        for (i = 1; i <= n; i++) {
+          if (is_prompt(lines[i])) fault("a block with a prompt that does not begin with one")
+        }
+        return
+      }
+      input = ""
+      output = ""
+      last = lines[n]
+      bare = last == "lisp>" || last == "lisp> "
+      for (i = 1; i <= n; i++) {
+        line = lines[i]
+        if (is_prompt(line)) {
+          output = output "lisp> "
+          if (!(bare && i == n)) input = input substr(line, 7) "\n"
+        } else {
+          output = output line "\n"
+        }
+      }
+      if (!bare && last != "No memory" && last != "Symbol overflow") {
+        output = output "lisp> "
+      }
+      name = cases "/" doc "-" start
+      printf "%s", input > (name ".in")
+      printf "%s", output > (name ".out")
+      close(name ".in")
+      close(name ".out")
+      sessions++
+    }
+    format == "man" && $0 == ".EX" { begin_block(); next }
+    format == "man" && $0 == ".EE" { end_block(); next }
+    format == "md" && /^```/ { if (inside) end_block(); else begin_block(); next }
+    !inside && $0 ~ /^[ \t]*lisp>/ { fault("a prompt outside an example block") }
+    inside {
+      line = $0
+      if (format == "man") {
+        if (line ~ /^[.\047]/) {
+          if (n > 0 && is_prompt(lines[1])) fault("a request inside a session")
+        } else {
+          line = unescape(line)
+        }
+      }
+      lines[++n] = line
+    }
+    END {
+      if (failed) exit 1
+      if (inside) fault("an example block without its end")
+      if (sessions == 0) fault("no example session")
+    }
+  ' "$2"
+}
+
+if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md"; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+"$here/../transcripts/run.sh" "$1" "$work"
