@@ -43,4 +43,6 @@ void interrupted() {
   throw_error("Interrupted");
 }
 
+void serve_interrupt() { interrupted(); }
+
 }  // namespace lisp

@@ -46,11 +46,17 @@ void set_interrupt_handler(interrupt_handler handler);
 // recoverable error "Interrupted".
 [[noreturn]] void interrupted();
 
-// Raises "Interrupted" when a request is pending.  One load and a test,
-// cheap enough for every eval.
+// Serves a pending request.  Here that is `interrupted`.  The playground
+// keeps a request pending for good, and serves it by letting its page run
+// now and then; only when the person asked for it there does it call
+// `interrupted` (web/platform.cpp).
+void serve_interrupt();
+
+// Serves a pending request.  One load and a test, cheap enough for every
+// eval.
 inline void interrupt_check() {
   if (interrupt_pending != 0) [[unlikely]] {
-    interrupted();
+    serve_interrupt();
   }
 }
 

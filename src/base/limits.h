@@ -44,5 +44,10 @@ inline constexpr std::size_t lisp_obj_buffer_size = 256;  // text + newline + NU
 // for the printer, the error formatting and the unwinding that follows.
 inline constexpr std::size_t interpreter_stack_size = std::size_t{32} << 20;
 inline constexpr std::size_t stack_margin = std::size_t{1} << 20;
+// The playground's nesting stops once this much of its module's stack is in
+// use: as deep as the browser's own, far smaller stack lets the deepest
+// kinds of nesting go (web/CMakeLists.txt tells how the two are kept in
+// step), and deeper than the example files need.
+inline constexpr std::size_t web_stack_budget = std::size_t{256} << 10;
 
 }  // namespace lisp

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "base/interrupt.h"
-#include "reader/terminal.h"
+#include "reader/console.h"
 
 namespace lisp {
 
@@ -135,24 +135,6 @@ void set_read_buffer(const char* s) {
   std::strncpy(read_buffer, s, read_buffer_size - 1);
   read_buffer[read_buffer_size - 1] = 0;
   start_line();
-}
-
-int get_one_line(const char* prompt_text) {
-  if (console_is_terminal()) {
-    switch (read_edited_line(prompt_text, read_buffer, line_read_size)) {
-      case edited_line::read:
-        return 0;
-      case edited_line::abandoned:
-        return 1;
-      case edited_line::end_of_input:
-        return -1;
-    }
-  } else {
-    std::fputs(prompt_text, stdout);
-    std::fflush(stdout);  // the prompt must show before the read blocks
-    if (std::fgets(read_buffer, line_read_size, stdin) == nullptr) return -1;
-  }
-  return 0;
 }
 
 void open_load_file(const char* name) {

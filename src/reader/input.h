@@ -52,12 +52,6 @@ void flush_read_buffer();
 // stays, and s is not tested for a comment or a load command.
 void set_read_buffer(const char* s);
 
-// Writes prompt, then reads one console line of at most 999 characters into
-// `read_buffer`, with line editing when the console is a terminal (see
-// reader/terminal.h).  Returns 0, -1 when nothing could be read, or 1 when
-// the person abandoned the line at a terminal.
-int get_one_line(const char* prompt);
-
 // Opens the named file for reading as the load file, adding ".lisp" to a
 // name without a dot; name has at most 1000 characters.  Raises
 // "File not found  '%s'" when it cannot be opened and "Not a regular file

@@ -1,0 +1,125 @@
+// The web side of the platform seam: the interpreter inside a page.
+//
+// The program's own side reads the console from standard input
+// (reader/console.cpp), takes Ctrl-C as a signal (base/interrupt.cpp), runs
+// on a thread with a stack of its own (base/stack_guard.cpp) and ends the
+// process (base/exit.cpp).  In the playground those four are
+// the page's business, reached through the functions of web/platform.js;
+// everything else, standard output included, is the same program.  Standard
+// output goes to the page's transcript whenever it is flushed.
+//
+// A page runs one thing at a time: while the interpreter works, the page
+// cannot take a click.  The build's Asyncify transformation lets a call of
+// the page suspend the interpreter, with all its nesting, and resume it
+// later, so the interpreter waits for a line, and a long evaluation lets
+// the page run now and then, without the page ever being blocked.
+
+#include <emscripten.h>
+#include <emscripten/stack.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/error.h"
+#include "base/exit.h"
+#include "base/interrupt.h"
+#include "base/limits.h"
+#include "base/stack_guard.h"
+#include "reader/console.h"
+#include "reader/input.h"
+
+// The page's side, in web/platform.js.  The first two suspend the
+// interpreter until the page calls back.
+extern "C" {
+// Waits for the next piece of a console line, at most size - 1 bytes, and
+// stores it in buffer with a terminator; returns its length, 0 at the end
+// of console input, -1 when the person abandoned the line (Ctrl-C).
+int lisp_page_read_line(char* buffer, int size);
+// Lets the page run; returns 1 when the person asked for a stop.
+int lisp_page_yield();
+// Shows that the session ended with status, and never returns.
+void lisp_page_end(int status);
+}
+
+namespace lisp {
+
+namespace {
+
+// How long evaluation may keep the page waiting, and how many evaluation
+// steps pass between two looks at the clock.
+constexpr double time_slice_ms = 25;
+constexpr int steps_per_look = 1000;
+
+double slice_start_ms = 0;
+int steps_to_look = steps_per_look;
+
+void start_slice() {
+  slice_start_ms = emscripten_get_now();
+  steps_to_look = steps_per_look;
+}
+
+}  // namespace
+
+int get_one_line(const char* prompt) {
+  std::fputs(prompt, stdout);
+  std::fflush(stdout);
+  const int length = lisp_page_read_line(read_buffer, line_read_size);
+  start_slice();
+  if (length > 0) return 0;
+  if (length < 0) return 1;  // abandoned: it stays in the transcript as typed
+  std::fputs("\n", stdout);  // what follows the session starts a line
+  return -1;
+}
+
+// A request is pending for good: every evaluation step, and every line of a
+// load file, calls in here.
+volatile std::sig_atomic_t interrupt_pending = 1;
+
+namespace {
+
+interrupt_handler at_interrupt = nullptr;
+
+}  // namespace
+
+void set_interrupt_handler(interrupt_handler handler) { at_interrupt = handler; }
+
+void interrupted() {
+  if (at_interrupt != nullptr) at_interrupt();
+  throw_error("Interrupted");
+}
+
+void serve_interrupt() {
+  if (--steps_to_look > 0) return;
+  steps_to_look = steps_per_look;
+  if (emscripten_get_now() - slice_start_ms < time_slice_ms) return;
+  std::fflush(stdout);  // output so far shows while the evaluation goes on
+  const bool stop = lisp_page_yield() != 0;
+  start_slice();
+  if (stop) interrupted();
+}
+
+void exit_process(int status) {
+  std::fflush(stdout);
+  lisp_page_end(status);
+  std::_Exit(status);  // not reached: the page never resumes an ended session
+}
+
+// The interpreter runs on the module's own stack, of the size the build
+// sets (web/CMakeLists.txt); the guard stops nesting once the budget is
+// spent, with the rest of that stack free for the error that follows.
+std::uintptr_t stack_limit = 0;
+
+void stack_guard_init() {
+  stack_limit = emscripten_stack_get_base() - web_stack_budget;
+}
+
+void stack_overflow() { throw_error("Stack overflow"); }
+
+void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
+  stack_guard_init();
+  body(arg);
+}
+
+}  // namespace lisp
