@@ -2,20 +2,23 @@
 # Installs, from Debian's packages, whatever this machine lacks: for the
 # build (which configures the tests too, the unit tests and the terminal
 # test that Python drives), with the argument "test" also for the other
-# tests, and with "bench" also for the benchmarks (bench/run.sh).  Does
-# nothing when everything is present.  All it says, and all the package
+# tests and the playground, with "web" only for the playground's build
+# (tools/web.sh), and with "bench" also for the benchmarks (bench/run.sh).
+# Does nothing when everything is present.  All it says, and all the package
 # manager says, goes to standard error: the caller's standard output may be
 # a session's.
 #
-#   tools/deps.sh [test|bench]
+#   tools/deps.sh [test|web|bench]
 set -eu
 exec >&2
 
 need=""
 command -v cmake > /dev/null || need="$need cmake"
-command -v g++ > /dev/null || need="$need g++"
-[ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
-[ -f /usr/include/histedit.h ] || need="$need libedit-dev"
+if [ "${1:-}" != web ]; then
+  command -v g++ > /dev/null || need="$need g++"
+  [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+  [ -f /usr/include/histedit.h ] || need="$need libedit-dev"
+fi
 command -v python3 > /dev/null || need="$need python3"
 if [ "${1:-}" = test ]; then
   # The sanitizer build and the fuzz target: clang with its runtimes, which
@@ -23,6 +26,10 @@ if [ "${1:-}" = test ]; then
   command -v clang++ > /dev/null || need="$need clang"
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
     > /dev/null 2>&1 || need="$need libclang-rt-dev"
+fi
+if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
+  # The playground is built with emscripten (and served by python3).
+  command -v em++ > /dev/null || need="$need emscripten"
 fi
 if [ "${1:-}" = bench ]; then
   # The peers, the timer, callgrind, GNU time and a C compiler for the floor.
@@ -33,8 +40,26 @@ if [ "${1:-}" = bench ]; then
   [ -x /usr/bin/time ] || need="$need time"
 fi
 
+updated=""
 if [ -n "$need" ]; then
   echo "installing:$need"
   apt-get -q update
+  updated=yes
   apt-get -q install -y $need
+fi
+
+# The playground's tests drive Chromium from the system's Python.  Where the
+# browser cannot be installed those tests are skipped (tools/test.sh), so a
+# failure here stops nothing.
+if [ "${1:-}" = test ]; then
+  browser=""
+  [ -x /usr/bin/chromium ] || browser="$browser chromium"
+  [ -x /usr/bin/chromedriver ] || browser="$browser chromium-driver"
+  /usr/bin/python3 -c "import selenium" 2> /dev/null ||
+    browser="$browser python3-selenium"
+  if [ -n "$browser" ]; then
+    echo "installing:$browser"
+    { [ -n "$updated" ] || apt-get -q update; } &&
+      apt-get -q install -y $browser || echo "could not install:$browser"
+  fi
 fi

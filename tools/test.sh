@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the interpreter and runs every test: the whole suite in the release
-# build, the whole suite again in a sanitizer build, then a bounded fuzz run.
+# build, the whole suite again in a sanitizer build, the playground in a
+# browser, then a bounded fuzz run.
 #
 #   tools/test.sh            everything (a few minutes)
-#   FUZZ_SECONDS=0 tools/test.sh   the two suites only
+#   FUZZ_SECONDS=0 tools/test.sh   all but the fuzz run
 #   JOBS=n tools/test.sh     build with n jobs (default: all cores)
 #
 # It shows the results of each suite and the output of every test that
@@ -56,6 +57,25 @@ quietly cmake -S . -B build-asan -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISP_SANITIZE=ON
 quietly cmake --build build-asan -j "$jobs"
 suite build-asan
+
+# The playground, built with emscripten and tried in a real browser;
+# skipped where the browser could not be installed (tools/deps.sh).
+echo "== playground"
+if [ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ] &&
+    /usr/bin/python3 -c "import selenium" 2> /dev/null; then
+  quietly tools/web.sh build
+  out=$(mktemp)
+  status=0
+  /usr/bin/python3 tests/web/web_test.py build-web/site build/lisp examples \
+    > "$out" 2>&1 || status=$?
+  cat "$out" >> "$log"
+  cat "$out"
+  rm -f "$out"
+  [ "$status" -eq 0 ] || failures=$((failures + 1))
+else
+  echo "playground tests skipped: chromium, chromium-driver and" \
+    "python3-selenium could not be installed"
+fi
 
 seconds=${FUZZ_SECONDS:-120}
 if [ "$seconds" -gt 0 ]; then

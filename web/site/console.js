@@ -55,6 +55,14 @@
     status.classList.toggle("ended", ended === true);
   }
 
+  // What the session is doing, for the page's look and for tools that
+  // drive it: loading, reading (waiting for a line), running or ended.
+  // The console's data-read counts the lines the session has read.
+  function set_state(state) {
+    view.dataset.state = state;
+    stop_button.disabled = state !== "running";
+  }
+
   // One run of the interpreter.
   class session {
     constructor() {
@@ -94,7 +102,7 @@
         return;
       }
       this.reader = { size, deliver };
-      stop_button.disabled = true;
+      set_state("reading");
       show_status("");
       this.serve_typed();
     }
@@ -109,9 +117,10 @@
         return;
       }
       show(text + "\n", "typed");
+      view.dataset.read = Number(view.dataset.read) + 1;
       this.rest = encoder.encode(text + "\n");
       this.stop_requested = false;
-      stop_button.disabled = false;
+      set_state("running");
       show_status("Running…");
       reader.deliver(this.take_piece(reader.size));
     }
@@ -169,7 +178,7 @@
       this.show_output_end();
       this.ended = true;
       line.disabled = true;
-      stop_button.disabled = true;
+      set_state("ended");
       show_status(`The session has ended, with exit status ${exit_status}.` +
                   " Reset starts a new one.", true);
       reset_button.focus();
@@ -192,9 +201,10 @@
     const s = new session();
     current = s;
     transcript.textContent = "";
+    view.dataset.read = 0;
     line.value = "";
     line.disabled = false;
-    stop_button.disabled = true;
+    set_state("loading");
     show_status("Loading…");
     line.focus();
     compiled.then((module) => create_lisp({
