@@ -300,17 +300,23 @@ def ctrl_c_stops_an_evaluation(page):
 
 
 def stop_deep_inside(page):
-    """Stop reaches an evaluation nested deep, and the session goes on."""
+    """Stop reaches an evaluation nested deep, and all the stack is there
+    again after it: a recursion goes as deep as before."""
+    def deepest():
+        page.session(["(setq n 0)", "(deep)", "n"])
+        return int(page.transcript().split("\n")[-2])
+    page.session(["(setq deep (lambda () (cond ((setq n (+ n 1)) (deep)))))"])
+    before = deepest()
     page.session(ENDLESS + [
         "(setq down (lambda (n) (cond ((= n 0) (f)) (t (+ 0 (down (- n 1)))))))"])
     page.type("(down 600)")
     page.wait_until("running")
     time.sleep(0.5)
     page.click("stop")
-    page.wait_until_reading(4)
-    page.session(["(+ 2 2)"])
-    assert page.transcript().endswith("** ERROR : Interrupted\n\n" + PROMPT
-                                      + "(+ 2 2)\n4\n" + PROMPT)
+    page.wait_until_reading(8)
+    assert page.transcript().endswith("(down 600)\n** ERROR : Interrupted\n\n" + PROMPT)
+    after = deepest()
+    assert before == after, "nesting %d deep before, %d after" % (before, after)
 
 
 def stack_overflow(page):
@@ -403,7 +409,7 @@ def main():
                 passed += 1
             except Exception as e:  # report every check, whatever went wrong
                 failed += 1
-                print("FAIL %s: %s" % (check.__name__, e))
+                print("FAIL %s: %s %s" % (check.__name__, type(e).__name__, e))
     finally:
         driver.quit()
         server.stop()

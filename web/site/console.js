@@ -85,7 +85,7 @@
     }
 
     show_output() {
-      if (this.output.length === 0) return;
+      if (!this.alive || this.output.length === 0) return;
       const bytes = new Uint8Array(this.output);
       this.output = [];
       show(this.decoder.decode(bytes, { stream: true }));
@@ -93,6 +93,7 @@
 
     // The interpreter waits for the next piece of a console line.
     read_line(size, deliver) {
+      if (!this.alive) return;  // a dropped session waits for good
       this.show_output();
       if (performance.getEntriesByName("first-prompt").length === 0) {
         performance.mark("first-prompt");  // how long the page takes to start
@@ -113,7 +114,7 @@
       const reader = this.reader;
       this.reader = null;
       if (text === null) {
-        reader.deliver(null);
+        this.wake(() => reader.deliver(null));
         return;
       }
       show(text + "\n", "typed");
@@ -122,7 +123,7 @@
       this.stop_requested = false;
       set_state("running");
       show_status("Running…");
-      reader.deliver(this.take_piece(reader.size));
+      this.wake(() => reader.deliver(this.take_piece(reader.size)));
     }
 
     // The next piece of the current line, as fgets would take it.
@@ -149,7 +150,7 @@
         line.value = "";
         const reader = this.reader;
         this.reader = null;
-        reader.deliver(undefined);
+        this.wake(() => reader.deliver(undefined));
       } else {
         this.typed = [];
         this.stop_requested = true;
@@ -170,27 +171,70 @@
       const stop = this.stop_requested;
       this.paused = null;
       this.stop_requested = false;
-      resume(stop);
+      this.wake(() => resume(stop));
+    }
+
+    // Lets the interpreter go on.  Should it fail in the browser's hands
+    // (if the browser's stack ran out, say), the session cannot go on.
+    wake(go_on) {
+      try {
+        go_on();
+      } catch (error) {
+        this.finish(`The session stopped: ${error}.`);
+      }
     }
 
     end(exit_status) {
+      this.finish(`The session has ended, with exit status ${exit_status}.`);
+    }
+
+    finish(message) {
+      if (!this.alive || this.ended) return;
       this.show_output();
-      this.show_output_end();
+      show(this.decoder.decode());  // the end of an unfinished character
       this.ended = true;
       line.disabled = true;
       set_state("ended");
-      show_status(`The session has ended, with exit status ${exit_status}.` +
-                  " Reset starts a new one.", true);
+      show_status(message + " Reset starts a new one.", true);
       reset_button.focus();
-    }
-
-    show_output_end() {
-      show(this.decoder.decode());
     }
 
     drop() {
       this.alive = false;
       this.channel.port1.close();
+    }
+  }
+
+  // A call made inside a C++ try block goes through one of emscripten's
+  // invoke_ functions, which puts the module's stack pointer back where it
+  // was at the call when the block catches an exception.  A call that
+  // Asyncify suspended is made again when the interpreter is resumed, while
+  // the stack pointer stands where the interpreter was suspended: the catch
+  // would leave it there, and every error after a pause of the interpreter
+  // would take stack for good.  These invoke_ functions do as emscripten's
+  // own, but keep the stack pointer of each suspended call for its resumption.
+  function keep_stack_across_suspensions(env, exports) {
+    const unwinding = 1;
+    const rewinding = 2;
+    const suspended = [];  // stack pointers of suspended calls, innermost first
+    for (const name of Object.keys(env)) {
+      if (!name.startsWith("invoke_")) continue;
+      const signature = name.slice("invoke_".length);
+      env[name] = (index, ...args) => {
+        const x = exports();
+        const sp = x.asyncify_get_state() === rewinding ? suspended.pop()
+                                                        : x.stackSave();
+        try {
+          const result = x["dynCall_" + signature](index, ...args);
+          if (x.asyncify_get_state() === unwinding) suspended.push(sp);
+          return result;
+        } catch (e) {
+          x.stackRestore(sp);
+          if (e !== e + 0) throw e;  // a C++ exception is a number
+          x.setThrew(1, 0);
+          return undefined;
+        }
+      };
     }
   }
 
@@ -207,11 +251,15 @@
     set_state("loading");
     show_status("Loading…");
     line.focus();
-    compiled.then((module) => create_lisp({
+    compiled.then((module) => s.alive && create_lisp({
       session: s,
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports)
-          .then((instance) => receive(instance, module));
+        let exports = null;
+        keep_stack_across_suspensions(imports.env, () => exports);
+        WebAssembly.instantiate(module, imports).then((instance) => {
+          exports = instance.exports;
+          receive(instance, module);
+        });
         return {};
       },
       stdin: () => null,
@@ -220,7 +268,7 @@
       print: () => {},
       printErr: () => {},
     })).then((instance) => {
-      if (example_list.childElementCount === 0) list_examples(instance.FS);
+      if (instance && example_list.childElementCount === 0) list_examples(instance.FS);
     }).catch((error) => {
       show_status(`The interpreter could not be loaded: ${error}`, true);
     });
