@@ -266,12 +266,14 @@ def recall(page):
 
 
 def ctrl_c_at_the_prompt(page):
-    page.session(["(+ 1"])                     # an unfinished expression ...
-    page.line.send_keys("junk")
-    page.press(Keys.CONTROL + "c")             # ... keeps its first line
-    page.session(["2)"])
-    assert page.transcript() == (PROMPT + "(+ 1\n" + PROMPT + "junk\n" + PROMPT
-                                 + "2)\n3\n" + PROMPT), page.transcript()
+    """Ctrl-C while a line is typed abandons the whole expression being read;
+    the line stays in the transcript as typed."""
+    page.session(["(list 1"])
+    page.line.send_keys("2")
+    page.press(Keys.CONTROL + "c")
+    page.session(["(+ 1 1)"])
+    assert page.transcript() == (PROMPT + "(list 1\n" + PROMPT + "2\n" + PROMPT
+                                 + "(+ 1 1)\n2\n" + PROMPT), page.transcript()
 
 
 def stop(page, how):

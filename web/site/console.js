@@ -140,9 +140,10 @@
       this.serve_typed();
     }
 
-    // Stop, or Ctrl-C: stops the evaluation and drops the lines typed
-    // ahead of it, as a terminal does; at the prompt, drops the line being
-    // typed, which stays in the transcript as typed.
+    // Stop, or Ctrl-C: stops the evaluation or load and drops the lines
+    // typed ahead of it, as a terminal does; at the prompt, abandons the
+    // expression being read, and the line being typed stays in the
+    // transcript as typed.
     interrupt() {
       if (this.ended) return;
       if (this.reader !== null) {
