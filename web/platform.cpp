@@ -1,12 +1,13 @@
 // The web side of the platform seam: the interpreter inside a page.
 //
-// The program's own side reads the console from standard input
-// (reader/console.cpp), takes Ctrl-C as a signal (base/interrupt.cpp), runs
-// on a thread with a stack of its own (base/stack_guard.cpp) and ends the
-// process (base/exit.cpp).  In the playground those four are
-// the page's business, reached through the functions of web/platform.js;
-// everything else, standard output included, is the same program.  Standard
-// output goes to the page's transcript whenever it is flushed.
+// The program reads the console from standard input (reader/console.cpp),
+// takes Ctrl-C as a signal (base/interrupt.cpp), runs on a thread with a
+// stack of its own (base/stack_guard.cpp) and ends as a process does
+// (base/exit.cpp).  In the playground these four are the page's business,
+// reached through the functions of web/platform.js; all the rest is the
+// same program, standard output included, which reaches the page's
+// transcript whenever it is flushed.  The terminal's handler for Ctrl-C and
+// the signal masks of the program's threads have no counterpart here.
 //
 // A page runs one thing at a time: while the interpreter works, the page
 // cannot take a click.  The build's Asyncify transformation lets a call of
@@ -31,7 +32,7 @@
 #include "reader/input.h"
 
 // The page's side, in web/platform.js.  The first two suspend the
-// interpreter until the page calls back.
+// interpreter until the page calls back; the last suspends it for good.
 extern "C" {
 // Waits for the next piece of a console line, at most size - 1 bytes, and
 // stores it in buffer with a terminator; returns its length, 0 at the end

@@ -66,7 +66,7 @@ def pieces(text):
     return (len(text.encode()) + 1 + PIECE - 1) // PIECE
 
 
-def native(lines, end_of_input=True):
+def native(lines):
     """What LISP writes for the typed lines, run in a folder holding the
     example files."""
     work = tempfile.mkdtemp()
@@ -102,8 +102,8 @@ def as_typed(output, lines, end_of_input):
 class Server:
     """SITE from a local static server, on a port of its own."""
 
-    def __init__(self):
-        handler = functools.partial(Quiet, directory=SITE)
+    def __init__(self, handler_class):
+        handler = functools.partial(handler_class, directory=SITE)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever)
@@ -118,6 +118,11 @@ class Server:
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class Unaware(Quiet):
+    """A server that does not know WebAssembly files: bytes of no type."""
+    extensions_map = {**Quiet.extensions_map, ".wasm": "application/octet-stream"}
 
 
 class Page:
@@ -280,11 +285,11 @@ def stop(page, how):
     page.session(ENDLESS)
     page.type("(f)")
     page.wait_until("running")
-    started = time.time()
     time.sleep(0.5)
     # The page goes on answering while the interpreter works.
+    asked = time.time()
     assert page.js("return 6 * 7") == 42
-    assert time.time() - started < 2, "the page kept the browser waiting"
+    assert time.time() - asked < 1, "the page kept the browser waiting"
     assert page.state()[0] == "running"
     how(page)
     page.wait_until_reading(3)
@@ -381,9 +386,22 @@ def nothing_but_its_own_files(page):
     assert loaded() == first, loaded()
 
 
+def any_static_server(page):
+    """A server that sends the module as bytes of no type will do too."""
+    server = Server(Unaware)
+    try:
+        other = Page(page.d, server.url)
+        other.open()
+        other.session(["(+ 1 2)"])
+        assert other.transcript() == PROMPT + "(+ 1 2)\n3\n" + PROMPT
+    finally:
+        server.stop()
+
+
 CHECKS = [typed_session, examples, recall, ctrl_c_at_the_prompt, stop_button,
           ctrl_c_stops_an_evaluation, stop_deep_inside, stack_overflow,
-          fatal_stop_and_reset, reset_at_any_time, nothing_but_its_own_files]
+          fatal_stop_and_reset, reset_at_any_time, nothing_but_its_own_files,
+          any_static_server]
 
 
 def browser():
@@ -395,7 +413,7 @@ def browser():
 
 
 def main():
-    server = Server()
+    server = Server(Quiet)
     driver = browser()
     passed = failed = 0
     try:

@@ -325,6 +325,7 @@
   }
 
   line.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;  // the keys of an input method
     const plain = !event.altKey && !event.metaKey && !event.shiftKey;
     if (event.key === "Enter" && plain && !event.ctrlKey) {
       const text = line.value;
@@ -338,7 +339,14 @@
     } else if (event.ctrlKey && plain && (event.key === "c" || event.key === "C")) {
       current.interrupt();
     } else if (event.ctrlKey && plain && (event.key === "d" || event.key === "D")) {
-      if (line.value === "") current.type(null);
+      // The end of input on an empty line, else the character at the cursor
+      // goes, as at a terminal.
+      const at = line.selectionStart;
+      if (line.value === "") {
+        current.type(null);
+      } else if (at === line.selectionEnd) {
+        line.setRangeText("", at, at + 1, "end");
+      }
     } else {
       return;
     }
