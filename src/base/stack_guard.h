@@ -1,9 +1,9 @@
 // The stack guard: deep nesting ends in a recoverable error, never a crash.
 //
 // Reading, evaluation, application and printing recurse as deeply as their
-// input nests.  The interpreter runs on a stack of known size (`run_on_own_stack`),
-// and the recursive operations call `stack_check`, which measures the stack
-// left rather than counting a depth.
+// input nests.  The interpreter runs on a stack of known size
+// (`run_on_own_stack`), and the recursive operations call `stack_check`,
+// which measures the stack left rather than counting a depth.
 #pragma once
 
 #include <cstddef>

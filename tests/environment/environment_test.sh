@@ -45,7 +45,8 @@ awk 'BEGIN {
   deep = deep "1"
   for (i = 0; i < 1000; i++) deep = deep ")"
   print "(setq n 1000000000)"
-  print "(setq g (lambda () (cond ((= n 0) (\047" deep ")) (t (cond ((setq n (- n 1)) (g)))))))"
+  print "(setq g (lambda () (cond ((= n 0) (\047" deep "))" \
+        " (t (cond ((setq n (- n 1)) (g)))))))"
   print "(g)"
   print "(setq m (- 1000000000 n))"
   for (k = 0; k < 6; k++) { print "(setq n (- m " k "))"; print "(g)" }
@@ -98,7 +99,8 @@ if [ "$(id -u)" = 0 ]; then
     as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
   else
     as_user=""
-    echo "SKIP one-thread cases: root needs setpriv to start the program as an ordinary user"
+    echo "SKIP one-thread cases: root needs setpriv to start the program" \
+      "as an ordinary user"
   fi
 else
   as_user="env"
@@ -108,39 +110,45 @@ fi
 # address-space limit far above what the program needs stops it at 1 GiB.
 cap=""
 if [ "$sanitize" != ON ]; then cap="--as=1073741824"; fi
+# one_thread STACK INPUT [NAME=VALUE...]: runs the program with one thread
+# allowed, the stack size limit STACK and the environment additions given.
+one_thread() {
+  stack=$1 input=$2
+  shift 2
+  run "$input" $as_user env "$@" prlimit --nproc=1 --stack=$stack $cap "$lisp"
+}
 if [ -n "$as_user" ]; then
   for stack in 262144 8388608 unlimited; do
     want_end=$recursion_end
-    run "$work/recursion.in" $as_user prlimit --nproc=1 --stack=$stack $cap "$lisp"
+    one_thread $stack "$work/recursion.in"
     result "one thread, stack $stack, endless recursion" 1
     want_end="" want_text="** ERROR : Stack overflow"
-    run "$work/parens.in" $as_user prlimit --nproc=1 --stack=$stack $cap "$lisp"
+    one_thread $stack "$work/parens.in"
     result "one thread, stack $stack, a million parentheses" 1
-    want_text=""
     want_end="lisp> 3
-lisp> "
-    run "$work/deep_print.in" $as_user prlimit --nproc=1 --stack=$stack $cap "$lisp"
+lisp> " want_text=""
+    one_thread $stack "$work/deep_print.in"
     result "one thread, stack $stack, printing at the deepest point" 1
   done
   # What already sits on the stack is no room: 1.5 MiB of environment.
   fill=$(awk 'BEGIN { for (i = 0; i < 120000; i++) printf "x" }')
   want_end=$recursion_end
-  run "$work/recursion.in" $as_user env F1="$fill" F2="$fill" F3="$fill" \
+  one_thread 8388608 "$work/recursion.in" F1="$fill" F2="$fill" F3="$fill" \
     F4="$fill" F5="$fill" F6="$fill" F7="$fill" F8="$fill" F9="$fill" \
-    F10="$fill" F11="$fill" F12="$fill" F13="$fill" \
-    prlimit --nproc=1 --stack=8388608 $cap "$lisp"
+    F10="$fill" F11="$fill" F12="$fill" F13="$fill"
   result "one thread, stack 8388608, 1.5 MiB of environment" 1
   # Too small a stack to be of use: said before the first prompt.
   want_end="Stack too small
 "
-  run "$work/recursion.in" $as_user prlimit --nproc=1 --stack=65536 $cap "$lisp"
+  one_thread 65536 "$work/recursion.in"
   result "one thread, stack 65536" 1
 fi
 
 # --- Deep nesting under an address-space limit too small for the
 # program's own stack.
 if [ "$sanitize" = ON ]; then
-  echo "SKIP address-space limits: the sanitizer build reserves more address space than they allow"
+  echo "SKIP address-space limits: the sanitizer build reserves more" \
+    "address space than any of them allows"
 else
   for kib in 4000 9000; do
     want_end=$recursion_end
@@ -189,14 +197,20 @@ run /dev/null sh -c 'exec "$0" test > /dev/full' "$lisp"
 result "self-check to a full disk" 74
 run /dev/null sh -c 'exec "$0" test >&-' "$lisp"
 result "self-check to a closed output" 74
-run "$work/log.in" sh -c 'exec "$0" > /dev/full' "$lisp"
+run "$work/recursion.in" sh -c 'exec "$0" > /dev/full' "$lisp"
 result "session to a full disk" 74
-run "$work/log.in" sh -c 'exec "$0" >&-' "$lisp"
+run "$work/recursion.in" sh -c 'exec "$0" >&-' "$lisp"
 result "session to a closed output" 74
-run "$work/log.in" sh -c 'trap "" XFSZ; ulimit -f 1 && exec "$0" > big.out' "$lisp"
+run "$work/log.in" sh -c 'trap "" XFSZ; ulimit -f 1 && exec "$0" > big.out' \
+  "$lisp"
 result "session reaching a file size limit" 74
-# A reader that goes away: the next write ends the program by SIGPIPE.
-(cd "$work" && { timeout 60 "$lisp" < log.in 2> "$work/err"; echo $? > status; } \
+# A reader that goes away: a write after it has gone ends the program by
+# SIGPIPE.  The output, 300 bytes a line and allocating nothing, is more
+# than a pipe holds.
+awk 'BEGIN { name = ""; for (i = 0; i < 255; i++) name = name "x"
+             for (i = 0; i < 1000; i++) print name }' > "$work/many.in"
+(cd "$work" \
+  && { timeout 60 "$lisp" < many.in 2> err; echo $? > status; } \
   | head -c 10 > /dev/null)
 status=$(cat "$work/status")
 result "session whose reader goes away" 141
