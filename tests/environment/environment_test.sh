@@ -179,10 +179,12 @@ result "a FIFO as load file" 1
 kill "$writer" 2> /dev/null
 wait "$writer" 2> /dev/null
 # A load file that the program's own output goes to: loading it prints
-# more than it reads, so it grows faster than it is read.
+# more than it reads, so it grows faster than it is read.  A file size
+# limit stops a program that read on at 10 MB.
 awk 'BEGIN { for (i = 0; i < 300; i++) print "(+ 1 2)"
              print "\\f log"; print "(+ 3 4)" }' > "$work/log.in"
-(cd "$work" && exec timeout 60 "$lisp" < log.in > log.lisp 2> "$work/err")
+(cd "$work" && exec timeout 60 sh -c 'ulimit -f 20000 && exec "$0"' "$lisp" \
+  < log.in > log.lisp 2> "$work/err")
 status=$?
 cp "$work/log.lisp" "$work/out"
 want_end="lisp> 7
