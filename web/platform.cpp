@@ -1,11 +1,12 @@
 // The web side of the platform seam: the interpreter inside a page.
 //
-// The program reads the console from standard input (reader/console.cpp),
-// takes Ctrl-C as a signal (base/interrupt.cpp), runs on a thread with a
-// stack of its own (base/stack_guard.cpp) and ends as a process does
-// (base/exit.cpp).  In the playground these four are the page's business,
-// reached through the functions of web/platform.js; all the rest is the
-// same program, standard output included, which reaches the page's
+// At a terminal the program reads console lines through the line editor
+// (reader/terminal.cpp), takes Ctrl-C as a signal (base/interrupt.cpp),
+// runs on a thread with a stack of its own (base/stack_guard.cpp) and ends
+// as a process does (base/exit.cpp).  In the playground these four are the
+// page's business, reached through the functions of web/platform.js: the
+// page is the terminal, and its console the line editor.  All the rest is
+// the same program, standard output included, which reaches the page's
 // transcript whenever it is flushed.  The terminal's handler for Ctrl-C and
 // the signal masks of the program's threads have no counterpart here.
 //
@@ -28,8 +29,7 @@
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "base/stack_guard.h"
-#include "reader/console.h"
-#include "reader/input.h"
+#include "reader/terminal.h"
 
 // The page's side, in web/platform.js.  The first two suspend the
 // interpreter until the page calls back; the last suspends it for good.
@@ -63,15 +63,17 @@ void start_slice() {
 
 }  // namespace
 
-int get_one_line(const char* prompt) {
+bool console_is_terminal() { return true; }
+
+edited_line read_edited_line(const char* prompt, char* buffer, int size) {
   std::fputs(prompt, stdout);
   std::fflush(stdout);
-  const int length = lisp_page_read_line(read_buffer, line_read_size);
+  const int length = lisp_page_read_line(buffer, size);
   start_slice();
-  if (length > 0) return 0;
-  if (length < 0) return 1;  // abandoned: it stays in the transcript as typed
+  if (length > 0) return edited_line::read;
+  if (length < 0) return edited_line::abandoned;  // it shows as typed
   std::fputs("\n", stdout);  // what follows the session starts a line
-  return -1;
+  return edited_line::end_of_input;
 }
 
 // A request is pending for good: every evaluation step, and every line of a
@@ -102,7 +104,9 @@ void serve_interrupt() {
 }
 
 void exit_process(int status) {
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    status = write_error_status;
+  }
   lisp_page_end(status);
   std::_Exit(status);  // not reached: the page never resumes an ended session
 }
@@ -112,8 +116,9 @@ void exit_process(int status) {
 // spent, with the rest of that stack free for the error that follows.
 std::uintptr_t stack_limit = 0;
 
-void stack_guard_init() {
+bool stack_guard_init() {
   stack_limit = emscripten_stack_get_base() - web_stack_budget;
+  return true;
 }
 
 void stack_overflow() { throw_error("Stack overflow"); }

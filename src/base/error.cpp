@@ -24,4 +24,10 @@ void throw_error(const char* fmt, ...) {
 
 void error_print() { std::printf("** ERROR : %s\n\n", error_message); }
 
+void flush_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    exit_process(write_error_status);
+  }
+}
+
 }  // namespace lisp

@@ -4,8 +4,10 @@
 // 1.  A recoverable error (`throw_error`) formats its message into
 // `error_message` and unwinds, by throwing `lisp_error`, to the one place
 // that catches it: the interactive loop or the self-check mode.  Nothing is
-// rolled back on the way.  This module depends on nothing else of the
-// interpreter, so every subsystem may use it.
+// rolled back on the way.  Output that could not be written ends the
+// process as well, with a status of its own and no message
+// (`flush_output`).  This module depends on nothing else of the interpreter
+// but the end of the process, so every subsystem may use it.
 #pragma once
 
 #include "base/limits.h"
@@ -30,5 +32,10 @@ struct lisp_error {};
 // Writes the error line for the text in `error_message`, followed by an
 // empty line.
 void error_print();
+
+// Flushes standard output.  If a write to it has failed, then or at any
+// time before, output was lost and no message can say so: the process ends
+// with status `write_error_status` (base/exit.h).
+void flush_output();
 
 }  // namespace lisp

@@ -6,7 +6,11 @@
 namespace lisp {
 
 void exit_process(int status) {
-  std::fflush(stdout);
+  // The error flag stays set once a write has failed, even if this flush
+  // succeeds.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    status = write_error_status;
+  }
   std::_Exit(status);
 }
 

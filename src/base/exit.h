@@ -7,7 +7,15 @@
 
 namespace lisp {
 
-// Flushes standard output and ends the process with the given status.
+// The status of a process whose output could not all be written (a full
+// disk, a closed standard output): EX_IOERR of <sysexits.h>, apart from the
+// 1 of a normal end of input so that lost output is never taken for a
+// complete session.
+inline constexpr int write_error_status = 74;
+
+// Flushes standard output and ends the process with the given status, or
+// with `write_error_status` when a write to standard output has failed,
+// then or at any time before.
 [[noreturn]] void exit_process(int status);
 
 }  // namespace lisp

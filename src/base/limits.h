@@ -40,10 +40,21 @@ inline constexpr int routine_table_size = 32;
 inline constexpr std::size_t lisp_obj_buffer_size = 256;  // text + newline + NUL
 
 // Stack.  The interpreter runs on a stack of its own this large; nesting
-// stops with a recoverable error while this much of it is still free, enough
-// for the printer, the error formatting and the unwinding that follows.
+// stops with a recoverable error while this much of it is still free, room
+// for the error formatting and the unwinding that follow, and for a line
+// read or a load file opened at the deepest point.  The printer, the one
+// other recursion, checks the same guard.
 inline constexpr std::size_t interpreter_stack_size = std::size_t{32} << 20;
 inline constexpr std::size_t stack_margin = std::size_t{1} << 20;
+// When no such stack can be had, the main thread's own stack serves, with a
+// margin of its own (its worst case needs under 8 KiB, in the sanitizer
+// build too) and as room no more than the interpreter's stack would give.
+// Less room than the smallest below is too little to be of use, and the
+// program stops before its first prompt.  The reserve is address space left
+// for what the process maps besides the stack.
+inline constexpr std::size_t main_stack_margin = std::size_t{64} << 10;
+inline constexpr std::size_t smallest_main_stack = std::size_t{128} << 10;
+inline constexpr std::size_t address_space_reserve = std::size_t{256} << 10;
 // The playground's nesting stops once this much of its module's stack is in
 // use: as deep as the browser's own, far smaller stack lets the deepest
 // kinds of nesting go (web/CMakeLists.txt tells how the two are kept in

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/error.h"
 #include "base/interrupt.h"
@@ -18,27 +20,112 @@ std::uintptr_t stack_limit = 0;
 
 namespace {
 
-std::uintptr_t frame_address() {
+// Inlined, so that it is the caller's frame.
+[[gnu::always_inline]] inline std::uintptr_t frame_address() {
   return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
-// Guards a stack whose lowest address is low.
-void guard_from(std::uintptr_t low) { stack_limit = low + stack_margin; }
+// Guards a stack whose lowest usable address is low, keeping margin free.
+void guard_from(std::uintptr_t low, std::size_t margin) {
+  stack_limit = low + margin;
+}
+
+// The end (highest address) of the main thread's stack.  The system copies
+// the program's file name to the very top of the stack, one pointer below
+// the end, and says where in the auxiliary vector: a lookup in a short
+// array, where pthread_getattr_np would parse /proc/self/maps with sscanf
+// and bring a tenth of the binary's code in with it.  Without that entry a
+// quarter of the size limit above the frame, the most that the arguments
+// and the environment may take, is taken as already used.
+std::uintptr_t main_stack_end(std::uintptr_t frame, std::uintptr_t limit) {
+  const std::uintptr_t name = getauxval(AT_EXECFN);
+  if (name < frame) return frame + limit / 4;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t end = name +
+                             std::strlen(reinterpret_cast<const char*>(name)) +
+                             1 + sizeof(void*);
+  return (end + page - 1) / page * page;
+}
+
+// True when size more bytes of address space can be had now: a mapping that
+// large fits the address-space limit and the memory the system commits
+// to.  Nothing is touched.
+bool address_space_for(std::size_t size) {
+  void* probe = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  munmap(probe, size);
+  return true;
+}
+
+// The largest room of at most want bytes (to a multiple of the step) that
+// the stack can still grow by, with the reserve left for everything else
+// the process maps; found by halving the interval.
+std::size_t obtainable_room(std::size_t want) {
+  constexpr std::size_t step = std::size_t{64} << 10;
+  if (address_space_for(want + address_space_reserve)) return want;
+  std::size_t fits = 0;             // in steps, known to fit
+  std::size_t fails = want / step;  // in steps, known not to fit
+  while (fails - fits > 1) {
+    const std::size_t middle = (fits + fails) / 2;
+    if (address_space_for(middle * step + address_space_reserve)) {
+      fits = middle;
+    } else {
+      fails = middle;
+    }
+  }
+  return fits * step;
+}
+
+// Walks the stack down to low before the interpreter needs it, so that the
+// system grows the stack over the whole room now and holds its address
+// space whatever is mapped later.  Each frame only reads its lowest byte: a
+// page that is first read maps the system's shared page of zeros and costs
+// no memory.  Only the top of each frame, where the call stores its return
+// address, is written, so large frames cover most of the way and small ones
+// the last stretch.
+constexpr std::size_t coarse_step = std::size_t{64} << 10;
+constexpr std::size_t fine_step = std::size_t{4} << 10;
+
+template <std::size_t step>
+[[gnu::noinline]] void reach_down_to(std::uintptr_t low) {
+  volatile unsigned char frame[step - 512];
+  volatile unsigned char* bottom = frame;
+  asm("" : "+r"(bottom));  // a byte the compiler cannot know to be unset
+  (void)*bottom;
+  // The frame's address, not the array's: a sanitizer may move locals to a
+  // stack of its own, but never the frame.
+  const std::uintptr_t here = frame_address();
+  if (here >= low + 2 * step) {
+    reach_down_to<step>(low);
+  } else if constexpr (step > fine_step) {
+    if (here >= low + 2 * fine_step) reach_down_to<fine_step>(low);
+  }
+  keep_frame();
+}
 
 }  // namespace
 
-// The caller's stack ends at most the stack size limit below its frame
-// (stacks grow down, and the caller's frame lies near the top).  This asks
-// the system for no more than that limit; pthread_getattr_np would tell
-// the exact bounds, but for the main thread it parses /proc/self/maps with
-// sscanf, which would bring a tenth of the binary's code in with it.
-void stack_guard_init() {
+bool stack_guard_init() {
+  const std::uintptr_t frame = frame_address();
   rlimit limit;
-  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-      limit.rlim_cur <= 2 * stack_margin || limit.rlim_cur > frame_address()) {
-    return;
-  }
-  guard_from(frame_address() - limit.rlim_cur);
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  // The system grows the stack while the whole of it, counted from its end,
+  // stays within the size limit: what the arguments, the environment and
+  // the frames above this one take is no longer room.  An unlimited stack
+  // is given no more room than the interpreter's own stack.
+  const std::uintptr_t size_limit =
+      limit.rlim_cur == RLIM_INFINITY
+          ? frame
+          : std::min<std::uintptr_t>(limit.rlim_cur, frame);
+  const std::uintptr_t used = main_stack_end(frame, size_limit) - frame;
+  std::size_t room = size_limit > used ? size_limit - used : 0;
+  room = obtainable_room(std::min(room, interpreter_stack_size));
+  if (room < smallest_main_stack) return false;
+  const std::uintptr_t low = frame - room;
+  reach_down_to<coarse_step>(low);
+  guard_from(low, main_stack_margin);
+  return true;
 }
 
 void stack_overflow() { throw_error("Stack overflow"); }
@@ -55,7 +142,7 @@ struct task {
 void* run_task(void* p) {
   const task* t = static_cast<const task*>(p);
   restore_signal_mask(t->signals);
-  guard_from(t->low);
+  guard_from(t->low, stack_margin);
   t->body(t->arg);
   return nullptr;
 }
@@ -103,7 +190,10 @@ void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
   }
   restore_signal_mask(caller_signals);
   if (ran) return;
-  stack_guard_init();
+  // No thread of its own: the process may make no more threads, or there is
+  // no address space for an 8 MiB stack.  The main thread's own stack
+  // serves then, with the guard set by what it can really still hold.
+  if (!stack_guard_init()) panic("Stack too small");
   body(arg);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/stack_guard.h"
 #include "memory/store.h"
 
 namespace lisp {
@@ -28,6 +29,7 @@ struct text {
 
 void render(text& t, cell e) {
   if (t.length >= print_guard) return;
+  stack_check();  // an error message made at the deepest point prints too
   if (!is_pair(e)) {
     char scratch[print_scratch_size];
     t.append(atom_text(e, scratch));

@@ -7,7 +7,11 @@
 // no new value is rendered once the text holds 1000 characters (the blanks,
 // dots and parentheses of lists already open are still added), and nothing
 // is appended past 1015 characters.  A text handed out stays valid only
-// until the next call of `sprint_e`.
+// until the next call of `sprint_e`.  Printing a list nested so deep that
+// the stack guard is reached raises "Stack overflow" (base/stack_guard.h);
+// the print guard bounds the nesting at about a thousand levels, so that
+// happens only on a stack nearly used up, as in an error message made at
+// the deepest point of a recursion.
 #pragma once
 
 #include "base/limits.h"

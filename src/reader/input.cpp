@@ -1,12 +1,17 @@
 #include "reader/input.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/error.h"
 #include "base/interrupt.h"
-#include "reader/console.h"
+#include "reader/terminal.h"
 
 namespace lisp {
 
@@ -30,9 +35,8 @@ abandon_handler at_abandon = nullptr;
   throw_end_of_input();  // a handler that returned
 }
 
-// The length of the current line's text, measured once when the line
-// becomes current, so that handing out a character does not measure it
-// again.
+// The length of the current line's text, measured once as the line is read
+// or set, so that handing out a character does not measure it again.
 int read_buffer_length = 0;
 
 // Makes the text in read_buffer the current line, read from its start.
@@ -41,10 +45,127 @@ void start_line() {
   read_buffer_pt = 0;
 }
 
-// Reads the next line of the load file into read_buffer; false at its end
-// or on a read failure.
+// What the reading of a line has put into the line buffer so far: its
+// bytes, NUL bytes counted, and the length of its text, which ends at the
+// first NUL.
+struct fetched {
+  int bytes = 0;
+  int text = 0;
+};
+
+// True when the line ends with its line break or fills a buffer of size
+// bytes: no further piece belongs to it.
+bool is_complete(const fetched& line, int size) {
+  return (line.bytes > 0 && read_buffer[line.bytes - 1] == '\n') ||
+         line.bytes == size - 1;
+}
+
+// Where the bytes of a piece that fgets has just read into read_buffer end,
+// when its text, which ends at n, neither ends the line nor fills the
+// buffer: the piece holds a NUL byte, or was cut short.  With filled, the
+// buffer was filled beyond the piece's start with a byte other than NUL,
+// so that the last NUL in it is the one fgets ends the piece with.  A piece
+// that holds a NUL byte and was cut short by the end of the stream or a
+// failed read is taken to end at that NUL: nothing more is read from such
+// a stream anyway.
+[[gnu::noinline]] int end_of_odd_piece(std::FILE* stream, int n, int size,
+                                       bool filled) {
+  if (filled) {
+    return static_cast<int>(
+        static_cast<const char*>(memrchr(read_buffer, 0, size)) -
+        read_buffer);
+  }
+  if (std::feof(stream) || std::ferror(stream)) return n;
+  // A NUL byte in a piece that ended with its line break or filled the
+  // buffer: the first line break after the NUL is the piece's own, since
+  // fgets stops at the first; without one the piece filled the buffer.
+  const void* end = std::memchr(read_buffer + n + 1, '\n', size - n - 2);
+  return end == nullptr ? size - 1
+                        : static_cast<int>(static_cast<const char*>(end) -
+                                           read_buffer) + 1;
+}
+
+// Reads a piece into read_buffer as fgets(read_buffer + line.bytes, size -
+// line.bytes, stream) does and adds it to line; false when nothing was
+// read.  The count of bytes is exact when the piece ends the line or fills
+// the buffer, and otherwise as end_of_odd_piece tells.
+inline bool read_piece(std::FILE* stream, int size, bool filled,
+                       fetched& line) {
+  const int from = line.bytes;
+  if (std::fgets(read_buffer + from, size - from, stream) == nullptr) {
+    return false;
+  }
+  const int n = from + static_cast<int>(std::strlen(read_buffer + from));
+  if (line.text == from) line.text = n;  // no NUL before this piece
+  line.bytes = n;
+  if (!is_complete(line, size)) {
+    line.bytes = end_of_odd_piece(stream, n, size, filled);
+  }
+  return true;
+}
+
+// The bytes of the load file still to be read: its size when it was opened.
+// A file that grows while it is read (even by this program's own output)
+// or never ends (such as a file of the system's that reports no size) ends
+// there all the same.
+long long load_bytes_left = 0;
+
+// Reads the next line of the load file into read_buffer and measures its
+// text; false at its end, on a read failure, or once the bytes it had when
+// it was opened are read.
 bool read_load_line() {
-  return std::fgets(read_buffer, line_read_size, input_stream) != nullptr;
+  if (load_bytes_left == 0) return false;
+  const int size = static_cast<int>(
+      std::min<long long>(line_read_size, load_bytes_left + 1));
+  fetched line;
+  if (!read_piece(input_stream, size, false, line)) return false;
+  load_bytes_left -= line.bytes;
+  read_buffer_length = line.text;
+  return true;
+}
+
+// Set once standard input has said "try again" instead of waiting: it was
+// left non-blocking by the program's parent.
+bool console_pauses = false;
+
+// Waits until standard input has something to read (or its end, or an
+// error, for the next read to report); false if it cannot be waited for.
+bool wait_for_console_input() {
+  pollfd console{STDIN_FILENO, POLLIN, 0};
+  while (poll(&console, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Reads one console line as fgets(read_buffer, line_read_size, stdin)
+// would on a console that waits for input, and measures its text; false
+// when nothing could be read.  On a console that pauses, the piece read so
+// far is kept, the wait is done here, and the line is read on.  From the
+// first pause on the line buffer is filled beforehand, so that pieces are
+// counted exactly even when they hold NUL bytes; in the piece that pauses
+// first, a NUL byte ends what was read so far.
+bool read_console_line() {
+  if (console_pauses) std::memset(read_buffer, '\n', line_read_size);
+  fetched line;
+  for (;;) {
+    errno = 0;
+    read_piece(stdin, line_read_size, console_pauses, line);
+    if (is_complete(line, line_read_size)) break;
+    if (!std::ferror(stdin) || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      break;  // the end of input, or a read that failed
+    }
+    std::clearerr(stdin);
+    if (!console_pauses) {
+      console_pauses = true;
+      line.bytes = line.text;
+      std::memset(read_buffer + line.bytes + 1, '\n',
+                  line_read_size - line.bytes - 1);
+    }
+    if (!wait_for_console_input()) break;
+  }
+  read_buffer_length = line.text;
+  return line.bytes > 0;
 }
 
 bool is_load_command() {
@@ -100,7 +221,7 @@ void fetch_line() {
       }
     }
     if (read_buffer[0] == ';') continue;
-    start_line();
+    read_buffer_pt = 0;  // the line was measured as it was read
     return;
   }
 }
@@ -137,20 +258,51 @@ void set_read_buffer(const char* s) {
   start_line();
 }
 
+int get_one_line(const char* prompt_text) {
+  if (console_is_terminal()) {
+    flush_output();  // output lost to a failed write ends the process here
+    switch (read_edited_line(prompt_text, read_buffer, line_read_size)) {
+      case edited_line::read:
+        read_buffer_length = static_cast<int>(std::strlen(read_buffer));
+        return 0;
+      case edited_line::abandoned:
+        return 1;
+      case edited_line::end_of_input:
+        return -1;
+    }
+  } else {
+    std::fputs(prompt_text, stdout);
+    flush_output();  // the prompt must show before the read blocks
+    if (!read_console_line()) return -1;
+  }
+  return 0;
+}
+
 void open_load_file(const char* name) {
   // The name as given, with ".lisp" added when it has no dot.
   char path[read_buffer_size + sizeof load_suffix];
   std::snprintf(path, sizeof path, "%s%s", name,
                 std::strchr(name, '.') == nullptr ? load_suffix : "");
-  input_stream = std::fopen(path, "r");
-  if (input_stream == nullptr) throw_error("File not found  '%s'", path);
-  // Only a regular file has an end: a device such as /dev/zero would be
-  // read forever, and a directory has no lines.
+  // Only a regular file is opened: opening a FIFO waits for a writer, and
+  // opening a device may act on it.  The type is checked before the file
+  // is opened and again on what was opened, which is opened without waiting
+  // in case the name has come to mean something else in between.
   struct stat info;
-  if (fstat(fileno(input_stream), &info) == 0 && !S_ISREG(info.st_mode)) {
-    close_load_file();
+  if (stat(path, &info) != 0) throw_error("File not found  '%s'", path);
+  if (!S_ISREG(info.st_mode)) throw_error("Not a regular file '%s'", path);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw_error("File not found  '%s'", path);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
     throw_error("Not a regular file '%s'", path);
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input_stream = fdopen(fd, "r");
+  if (input_stream == nullptr) {
+    close(fd);
+    throw_error("File not found  '%s'", path);
+  }
+  load_bytes_left = info.st_size;
 }
 
 void close_load_file() {

@@ -8,7 +8,10 @@
 // it names instead of being read.  One character can be pushed back; it
 // survives the discarding of the line, errors and the change of source.
 // The end of console input is reported to the top level, which ends the
-// process.
+// process.  A console that the program's parent left non-blocking is waited
+// for, not taken to have ended.  A load file is read up to the size it had
+// when it was opened, so that a file that grows while it is read, even by
+// the program's own output, or never ends, ends all the same.
 #pragma once
 
 #include <cstdio>
@@ -52,10 +55,19 @@ void flush_read_buffer();
 // stays, and s is not tested for a comment or a load command.
 void set_read_buffer(const char* s);
 
+// Writes prompt, then reads one console line of at most 999 characters into
+// `read_buffer`, with line editing when the console is a terminal (see
+// reader/terminal.h).  Returns 0, -1 when nothing could be read, or 1 when
+// the person abandoned the line at a terminal.  Output that could not be
+// written, this prompt or anything before it, ends the process first
+// (`flush_output`, base/error.h).
+int get_one_line(const char* prompt);
+
 // Opens the named file for reading as the load file, adding ".lisp" to a
 // name without a dot; name has at most 1000 characters.  Raises
 // "File not found  '%s'" when it cannot be opened and "Not a regular file
-// '%s'" when it names anything else, such as a directory or a device.
+// '%s'" when it names anything else, such as a directory, a FIFO or a
+// device, which is then not opened at all.
 void open_load_file(const char* name);
 
 // Closes the load file.

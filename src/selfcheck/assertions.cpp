@@ -17,7 +17,7 @@ void assert_str_eq(const char* expected, const char* value, const char* msg) {
     return;
   }
   std::printf(" NG value = %s, expected = %s\n", value, expected);
-  exit_process(0);
+  exit_process(1);
 }
 
 void assert_int_eq(int expected, int value, const char* msg) {
@@ -27,7 +27,7 @@ void assert_int_eq(int expected, int value, const char* msg) {
     return;
   }
   std::printf(" NG value = %d, expected = %d\n", value, expected);
-  exit_process(0);
+  exit_process(1);
 }
 
 void assert_bool(int ok, const char* msg) {
@@ -37,7 +37,7 @@ void assert_bool(int ok, const char* msg) {
     return;
   }
   std::printf(" NG\n");
-  exit_process(0);
+  exit_process(1);
 }
 
 void assert_lisp_eq(const char* expected, cell value, const char* msg) {

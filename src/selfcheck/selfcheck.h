@@ -2,10 +2,10 @@
 //
 // Each check writes one report line, " label --  OK"; the first failing
 // check ends its line with what it found and what was expected and ends the
-// process with status 0.  A recoverable error inside a check writes its
-// error line and ends the process with status 1.  After the last check the
-// report ends with "** Test end **" and status 0.  Nothing is read from the
-// console.
+// process with status 1, as does a recoverable error inside a check, which
+// writes its error line.  Only after the last check does the report end
+// with "** Test end **" and status 0, so that a status of 0 always means a
+// complete run.  Nothing is read from the console.
 #pragma once
 
 #include "memory/cell.h"
@@ -16,7 +16,7 @@ namespace lisp {
 [[noreturn]] void test();
 
 // The assertions: each writes the label msg, then " OK" and returns, or the
-// failure text and ends the process with status 0.
+// failure text and ends the process with status 1.
 void assert_str_eq(const char* expected, const char* value, const char* msg);
 void assert_int_eq(int expected, int value, const char* msg);
 void assert_bool(int ok, const char* msg);

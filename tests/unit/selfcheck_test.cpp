@@ -52,8 +52,22 @@ TEST_F(selfcheck_test, a_failing_assertion_shows_value_then_expected) {
           dup2(2, 1);
           r.check();
         },
-        ::testing::ExitedWithCode(0), r.report);
+        ::testing::ExitedWithCode(1), r.report);
   }
+}
+
+TEST_F(selfcheck_test, a_failing_check_ends_the_run_with_status_1) {
+  // With t bound to nil the last clause of "cond 3" is never taken: the
+  // check finds nil where it expects -1, and the run stops there.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        eval_text("(setq t nil)\n");
+        test();
+      },
+      ::testing::ExitedWithCode(1),
+      "^\\*\\* Testing \\*\\*\n.* cond 2 --  OK\n"
+      " cond 3 --  NG value = nil, expected = -1\n$");
 }
 
 TEST_F(selfcheck_test, an_error_inside_a_check_ends_with_status_1) {

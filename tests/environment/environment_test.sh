@@ -1,0 +1,259 @@
+#!/bin/sh
+# The interpreter in hostile environments: resource limits that leave no
+# stack of its own, load files that are no plain files or never end, output
+# that cannot be written, and a console left non-blocking.
+#
+#   environment_test.sh LISP [SANITIZE]
+#
+# Every case runs the program in a process of its own, in a fresh folder,
+# and checks its exit status, the end of its standard output and that its
+# standard error stays empty.  SANITIZE is ON for the sanitizer build, whose
+# address-space reservations no address-space limit would let start: those
+# cases are skipped there.  A case that runs longer than a minute has hung,
+# and fails.
+set -u
+
+lisp=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+sanitize=${2:-OFF}
+passed=0
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+
+# The program, where an ordinary user may run it too.
+cp "$lisp" "$work/lisp"
+chmod 755 "$work/lisp"
+lisp=$work/lisp
+
+# Inputs.  An endless recursion, then a plain expression: the session must
+# go on after the error.
+printf '(setq f (lambda () (f)))\n(f)\n(+ 1 2)\n' > "$work/recursion.in"
+recursion_end='lisp> ** ERROR : Stack overflow
+
+lisp> 3
+lisp> '
+# A million open parentheses on one line: reading nests that deep.
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "("; print "" }' \
+  > "$work/parens.in"
+# An error message that prints a list nested a thousand deep, raised at the
+# deepest point the recursion can reach (found by a first run), and at a
+# few points just above it: the printer must find the guard too.
+awk 'BEGIN {
+  deep = ""
+  for (i = 0; i < 1000; i++) deep = deep "("
+  deep = deep "1"
+  for (i = 0; i < 1000; i++) deep = deep ")"
+  print "(setq n 1000000000)"
+  print "(setq g (lambda () (cond ((= n 0) (\047" deep "))" \
+        " (t (cond ((setq n (- n 1)) (g)))))))"
+  print "(g)"
+  print "(setq m (- 1000000000 n))"
+  for (k = 0; k < 6; k++) { print "(setq n (- m " k "))"; print "(g)" }
+  print "(+ 1 2)"
+}' > "$work/deep_print.in"
+
+# result NAME STATUS: compares the last run (status in $status, output in
+# $work/out, errors in $work/err) with the expected status, the expected
+# end of the output in $want_end and a text in $want_text that the output
+# must hold (either may be empty).
+result() {
+  printf '%s' "$want_end" > "$work/want_end"
+  problem=""
+  if [ "$status" = 124 ]; then
+    problem="no end after 60s"
+  elif [ "$status" != "$2" ]; then
+    problem="exit status $status, expected $2"
+  elif ! tail -c "$(wc -c < "$work/want_end")" "$work/out" \
+      | cmp -s - "$work/want_end"; then
+    problem="standard output ends with: $(tail -c 80 "$work/out")"
+  elif [ -n "$want_text" ] && ! grep -qF "$want_text" "$work/out"; then
+    problem="no '$want_text' in standard output"
+  elif [ -s "$work/err" ]; then
+    problem="standard error is not empty: $(head -c 300 "$work/err")"
+  fi
+  if [ -z "$problem" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $1: $problem"
+  fi
+}
+want_text=""
+
+# run INPUT COMMAND...: runs the command in the work folder with INPUT as
+# standard input.
+run() {
+  input=$1
+  shift
+  (cd "$work" && exec timeout 60 "$@" < "$input" > "$work/out" 2> "$work/err")
+  status=$?
+}
+
+# --- Deep nesting without a thread of its own.
+# A process limit of one lets the program make no second thread.  The
+# limit does not hold for root, so root starts the program as the ordinary
+# user 65534 (nobody); any other user is one already.
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv > /dev/null; then
+    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  else
+    as_user=""
+    echo "SKIP one-thread cases: root needs setpriv to start the program" \
+      "as an ordinary user"
+  fi
+else
+  as_user="env"
+fi
+# A program that let its stack grow without end would take the machine's
+# memory at hundreds of MB a second: outside the sanitizer build, an
+# address-space limit far above what the program needs stops it at 1 GiB.
+cap=""
+if [ "$sanitize" != ON ]; then cap="--as=1073741824"; fi
+# one_thread STACK INPUT [NAME=VALUE...]: runs the program with one thread
+# allowed, the stack size limit STACK and the environment additions given.
+one_thread() {
+  stack=$1 input=$2
+  shift 2
+  run "$input" $as_user env "$@" prlimit --nproc=1 --stack=$stack $cap "$lisp"
+}
+if [ -n "$as_user" ]; then
+  for stack in 262144 8388608 unlimited; do
+    want_end=$recursion_end
+    one_thread $stack "$work/recursion.in"
+    result "one thread, stack $stack, endless recursion" 1
+    want_end="" want_text="** ERROR : Stack overflow"
+    one_thread $stack "$work/parens.in"
+    result "one thread, stack $stack, a million parentheses" 1
+    want_end="lisp> 3
+lisp> " want_text=""
+    one_thread $stack "$work/deep_print.in"
+    result "one thread, stack $stack, printing at the deepest point" 1
+  done
+  # What already sits on the stack is no room: 1.5 MiB of environment.
+  fill=$(awk 'BEGIN { for (i = 0; i < 120000; i++) printf "x" }')
+  want_end=$recursion_end
+  one_thread 8388608 "$work/recursion.in" F1="$fill" F2="$fill" F3="$fill" \
+    F4="$fill" F5="$fill" F6="$fill" F7="$fill" F8="$fill" F9="$fill" \
+    F10="$fill" F11="$fill" F12="$fill" F13="$fill"
+  result "one thread, stack 8388608, 1.5 MiB of environment" 1
+  # Too small a stack to be of use: said before the first prompt.
+  want_end="Stack too small
+"
+  one_thread 65536 "$work/recursion.in"
+  result "one thread, stack 65536" 1
+fi
+
+# --- Deep nesting under an address-space limit too small for the
+# program's own stack.
+if [ "$sanitize" = ON ]; then
+  echo "SKIP address-space limits: the sanitizer build reserves more" \
+    "address space than any of them allows"
+else
+  for kib in 4000 9000; do
+    want_end=$recursion_end
+    run "$work/recursion.in" sh -c "ulimit -v $kib && exec \"\$0\"" "$lisp"
+    result "address space $kib KiB, endless recursion" 1
+    want_end="" want_text="** ERROR : Stack overflow"
+    run "$work/parens.in" sh -c "ulimit -v $kib && exec \"\$0\"" "$lisp"
+    result "address space $kib KiB, a million parentheses" 1
+    want_text=""
+  done
+fi
+
+# --- Load files.
+# A FIFO is refused without being opened: a writer waiting for a reader
+# would be let through by an open, and a reader would wait for a writer.
+mkfifo "$work/fifo.lisp"
+(cd "$work" && exec sh -c 'exec 3> fifo.lisp; touch fifo_opened') &
+writer=$!
+printf '\\f fifo\n(+ 1 2)\n' > "$work/fifo.in"
+want_end="lisp> ** ERROR : Not a regular file 'fifo.lisp'
+
+lisp> 3
+lisp> "
+run "$work/fifo.in" "$lisp"
+sleep 0.2
+if [ -e "$work/fifo_opened" ]; then status="the FIFO was opened"; fi
+result "a FIFO as load file" 1
+kill "$writer" 2> /dev/null
+wait "$writer" 2> /dev/null
+# A load file that the program's own output goes to: loading it prints
+# more than it reads, so it grows faster than it is read.  A file size
+# limit stops a program that read on at 10 MB.
+awk 'BEGIN { for (i = 0; i < 300; i++) print "(+ 1 2)"
+             print "\\f log"; print "(+ 3 4)" }' > "$work/log.in"
+(cd "$work" && exec timeout 60 sh -c 'ulimit -f 20000 && exec "$0"' "$lisp" \
+  < log.in > log.lisp 2> "$work/err")
+status=$?
+cp "$work/log.lisp" "$work/out"
+want_end="lisp> 7
+lisp> "
+result "a load file that grows by the program's own output" 1
+
+# A long plain file is read to its end.
+yes 1 | head -n 200000 > "$work/long.lisp"
+printf '\\f long\n(+ 1 2)\n' > "$work/long.in"
+want_end="1
+lisp> 3
+lisp> "
+run "$work/long.in" "$lisp"
+lines=$(wc -l < "$work/out")
+if [ "$lines" != 200001 ]; then status="$lines lines of output"; fi
+result "a load file of 200,000 lines" 1
+
+# --- Output that cannot be written.
+# A full disk, a closed standard output, and a file size limit reached in
+# the middle of a session (with its signal ignored, the write fails).
+want_end=""
+run /dev/null sh -c 'exec "$0" test > /dev/full' "$lisp"
+result "self-check to a full disk" 74
+run /dev/null sh -c 'exec "$0" test >&-' "$lisp"
+result "self-check to a closed output" 74
+run "$work/recursion.in" sh -c 'exec "$0" > /dev/full' "$lisp"
+result "session to a full disk" 74
+run "$work/recursion.in" sh -c 'exec "$0" >&-' "$lisp"
+result "session to a closed output" 74
+run "$work/log.in" sh -c 'trap "" XFSZ; ulimit -f 1 && exec "$0" > big.out' \
+  "$lisp"
+result "session reaching a file size limit" 74
+# A reader that goes away: a write after it has gone ends the program by
+# SIGPIPE.  The output, 300 bytes a line and allocating nothing, is more
+# than a pipe holds.
+awk 'BEGIN { name = ""; for (i = 0; i < 255; i++) name = name "x"
+             for (i = 0; i < 1000; i++) print name }' > "$work/many.in"
+(cd "$work" \
+  && { timeout 60 "$lisp" < many.in 2> err; echo $? > status; } \
+  | head -c 10 > /dev/null)
+status=$(cat "$work/status")
+result "session whose reader goes away" 141
+
+# --- A console that the parent left non-blocking, fed piece by piece: each
+# read finds nothing at first.  The output must be the same as for the same
+# bytes from a plain pipe, in which "5 6" and "(+ 1 " with a NUL byte and
+# "x 2)" are single lines.
+printf '(+ 1 2)\n5 6\n(+ 1 \0x 2)\n9)\n(+ 3 4)\n' > "$work/pieces.in"
+"$lisp" < "$work/pieces.in" > "$work/pieces.out"
+python3 - "$lisp" > "$work/out" 2> "$work/err" <<'PYTHON'
+import fcntl, os, subprocess, sys, time
+r, w = os.pipe()
+fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)
+program = subprocess.Popen([sys.argv[1]], stdin=r)
+os.close(r)
+pieces = [b"(+ 1 2)\n", b"5 ", b"6\n", b"(+ 1 \0", b"x 2)\n", b"9)\n",
+          b"(+ 3", b" 4)\n"]
+try:
+    for piece in pieces:
+        time.sleep(0.1)
+        os.write(w, piece)
+except BrokenPipeError:
+    pass  # the program has already ended
+os.close(w)
+sys.exit(program.wait(timeout=60))
+PYTHON
+status=$?
+want_end=$(cat "$work/pieces.out")
+result "a non-blocking console" 1
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
