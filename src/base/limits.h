@@ -56,9 +56,10 @@ inline constexpr std::size_t main_stack_margin = std::size_t{64} << 10;
 inline constexpr std::size_t smallest_main_stack = std::size_t{128} << 10;
 inline constexpr std::size_t address_space_reserve = std::size_t{256} << 10;
 // The playground's nesting stops once this much of its module's stack is in
-// use: as deep as the browser's own, far smaller stack lets the deepest
-// kinds of nesting go (web/CMakeLists.txt tells how the two are kept in
-// step), and deeper than the example files need.
-inline constexpr std::size_t web_stack_budget = std::size_t{256} << 10;
+// use: a fifth short of where the kind of nesting hardest on the browser's
+// own, far smaller stack runs that out in Chromium, and a fifth more than
+// the example files need (web/CMakeLists.txt tells how the two stacks are
+// kept in step).
+inline constexpr std::size_t web_stack_budget = std::size_t{240} << 10;
 
 }  // namespace lisp

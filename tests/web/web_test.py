@@ -316,12 +316,12 @@ def stop_deep_inside(page):
     before = deepest()
     page.session(ENDLESS + [
         "(setq down (lambda (n) (cond ((= n 0) (f)) (t (+ 0 (down (- n 1)))))))"])
-    page.type("(down 600)")
+    page.type("(down 400)")
     page.wait_until("running")
     time.sleep(0.5)
     page.click("stop")
     page.wait_until_reading(8)
-    assert page.transcript().endswith("(down 600)\n** ERROR : Interrupted\n\n" + PROMPT)
+    assert page.transcript().endswith("(down 400)\n** ERROR : Interrupted\n\n" + PROMPT)
     after = deepest()
     assert before == after, "nesting %d deep before, %d after" % (before, after)
 
