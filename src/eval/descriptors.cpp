@@ -1,10 +1,18 @@
 #include "eval/descriptors.h"
 
+#include <cstring>
+
 #include "eval/lookup.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
 
 namespace lisp {
+
+namespace descriptor_detail {
+function_routine known_functions[cons_store_size];
+}  // namespace descriptor_detail
+
+using descriptor_detail::known_functions;
 
 void make_self_value_symbol(const char* name, cell* var) {
   const cell s = make_symbol(name);
@@ -35,6 +43,17 @@ void make_sform(const char* name, routine2 func) { bind_sform(name, func); }
 
 void make_special_sform(cell* s, const char* name, routine2 func) {
   *s = bind_sform(name, func);
+}
+
+const function_routine& remember_function(cell code, const routine* fn,
+                                          arity_code arity, int builtin) {
+  function_routine& f = known_functions[pair_index(code)];
+  f = function_routine{fn, arity, builtin};
+  return f;
+}
+
+void forget_functions() {
+  for (function_routine& f : known_functions) f = function_routine{};
 }
 
 }  // namespace lisp

@@ -3,8 +3,12 @@
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/stack_guard.h"
+#include "eval/builtins.h"
+#include "eval/descriptors.h"
+#include "eval/forms.h"
 #include "eval/lookup.h"
 #include "eval/routine.h"
+#include "eval/special_forms.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
@@ -27,111 +31,168 @@ inline cell eval_operand(cell e, cell env) {
   return eval(e, env);
 }
 
-// The function routine that the identifier id names, for a descriptor of
-// the arity code `code`: "Unknown routine" when there is none, "Arity %d does
-// not fit" when it takes another number of cells than the code passes.
-template <arity_code code>
-routine_of<code> routine_for(cell func, cell id) {
-  const routine* r = find_routine(id, routine_kind::function);
-  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  const auto* fn = std::get_if<routine_of<code>>(r);
-  if (fn == nullptr) {
-    throw_error("Arity %d does not fit %s", static_cast<int>(code),
-                sprint_e(func));
-  }
-  return *fn;
+// The argument count of a list that is not the one an application needs:
+// the checked walk counts it and reports any fault in it.
+[[gnu::noinline]] int count_args(cell args) {
+  int n = 0;
+  for (list_walk w(args); !w.done(); w.next()) ++n;
+  return n;
 }
 
 // Checks that the argument list holds exactly `required` elements (at most
 // three) and keeps them in arg; one walk serves both the count and the
 // fetch.  A list that ends in nil after `required` pairs has no cycle, so
-// the usual case needs no cycle count; any other list is counted by the
-// checked walk, which also reports a fault in it.
-void take_args(cell func, cell args, int required, cell (&arg)[3]) {
+// the usual case needs no cycle count.
+inline void take_args(cell func, cell args, int required, cell (&arg)[3]) {
   cell p = args;
   int n = 0;
   while (n < required && is_pair(p)) {
     arg[n++] = pair_of(p).car_e;
     p = pair_of(p).cdr_e;
   }
-  if (n == required && p == nil) return;
-  n = 0;
-  for (list_walk w(args); !w.done(); w.next()) ++n;
-  check_arg_count(func, required, n);
+  if (n == required && p == nil) [[likely]] {
+    return;
+  }
+  check_arg_count(func, required, count_args(args));
 }
 
-// Applies the function descriptor fbody, the value of the operator
-// expression func.  For each arity code the checks come in this order: the
-// argument count, then the routine and the number of cells it takes.
-// Arguments of fixed count are evaluated last to first.
-cell apply_function(cell func, cell fbody, cell args, cell env) {
+// The built-ins that application computes in place instead of calling
+// their routine, as remembered with a decoded descriptor.
+enum builtin : int {
+  other_routine,
+  builtin_add,
+  builtin_subtract,
+  builtin_multiply,
+  builtin_gt,
+  builtin_eq,
+};
+
+int builtin_of(const routine& r) {
+  if (const routine2* fn = std::get_if<routine2>(&r)) {
+    if (*fn == add) return builtin_add;
+    if (*fn == subtract) return builtin_subtract;
+    if (*fn == multiply) return builtin_multiply;
+    if (*fn == gt) return builtin_gt;
+    if (*fn == eq) return builtin_eq;
+  }
+  return other_routine;
+}
+
+bool is_served(int code) {
+  return (code >= arity_list && code <= arity_3) ||
+         (code >= arity_env_0 && code <= arity_env_3);
+}
+
+// Decodes the function descriptor fbody, the value of the operator
+// expression func, at its first application, and remembers what it names.
+// The checks come in this order: the arity code, the argument count, then
+// the routine and the number of cells it takes.
+[[gnu::noinline]] const function_routine& decode_function(cell func,
+                                                          cell fbody,
+                                                          cell args) {
   const cell code_pair = cdr(fbody);
   const cell id = car(code_pair);
   const cell arity = cdr(code_pair);
   if (!is_number(arity)) not_function(func);
   const int code = number_value(arity);
+  // A code past the ones served still names a count, from which the
+  // argument count is checked first.
+  if (code > 0) check_arg_count(func, code % arity_env_0, list_len(args));
+  if (!is_served(code)) not_function(func);
+  const auto served = static_cast<arity_code>(code);
+  const routine* r = find_routine(id, routine_kind::function);
+  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
+  if (static_cast<int>(r->index()) != cells_taken(served)) {
+    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  }
+  return remember_function(code_pair, r, served, builtin_of(*r));
+}
+
+// Applies the function descriptor fbody, the value of the operator
+// expression func.  Arguments of fixed count are evaluated last to first.
+inline cell apply_function(cell func, cell fbody, cell args, cell env) {
+  const function_routine* f = known_function(pair_of(fbody).cdr_e);
+  if (f == nullptr) [[unlikely]] {
+    f = &decode_function(func, fbody, args);
+  }
+  const routine& fn = *f->fn;
   cell arg[3];
-  switch (code) {
+  switch (f->code) {
     case arity_list:
-      return routine_for<arity_list>(func, id)(eval_list(args, env));
+      return std::get<routine1>(fn)(eval_list(args, env));
     case arity_0:
-      return routine_for<arity_0>(func, id)();
+      return std::get<routine0>(fn)();
     case arity_1: {
       take_args(func, args, 1, arg);
-      const auto fn = routine_for<arity_1>(func, id);
-      return fn(eval_operand(arg[0], env));
+      return std::get<routine1>(fn)(eval_operand(arg[0], env));
     }
     case arity_2: {
       take_args(func, args, 2, arg);
-      const auto fn = routine_for<arity_2>(func, id);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return fn(v1, v2);
+      switch (f->builtin) {
+        case builtin_add:
+          return add(v1, v2);
+        case builtin_subtract:
+          return subtract(v1, v2);
+        case builtin_multiply:
+          return multiply(v1, v2);
+        case builtin_gt:
+          return gt(v1, v2);
+        case builtin_eq:
+          return eq(v1, v2);
+      }
+      return std::get<routine2>(fn)(v1, v2);
     }
     case arity_3: {
       take_args(func, args, 3, arg);
-      const auto fn = routine_for<arity_3>(func, id);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return fn(v1, v2, v3);
+      return std::get<routine3>(fn)(v1, v2, v3);
     }
     case arity_env_0: {
       take_args(func, args, 0, arg);
-      return routine_for<arity_env_0>(func, id)(env);
+      return std::get<routine1>(fn)(env);
     }
     case arity_env_1: {
       take_args(func, args, 1, arg);
-      const auto fn = routine_for<arity_env_1>(func, id);
-      return fn(eval_operand(arg[0], env), env);
+      return std::get<routine2>(fn)(eval_operand(arg[0], env), env);
     }
     case arity_env_2: {
       take_args(func, args, 2, arg);
-      const auto fn = routine_for<arity_env_2>(func, id);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return fn(v1, v2, env);
+      return std::get<routine3>(fn)(v1, v2, env);
     }
     case arity_env_3: {
       take_args(func, args, 3, arg);
-      const auto fn = routine_for<arity_env_3>(func, id);
       const cell v3 = eval_operand(arg[2], env);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      return fn(v1, v2, v3, env);
+      return std::get<routine4>(fn)(v1, v2, v3, env);
     }
-    default:  // not a code that application serves
-      // A code past the ones served still names a count, from which the
-      // argument count is checked first.
-      if (code > 0) check_arg_count(func, code % arity_env_0, list_len(args));
-      not_function(func);
   }
+  not_function(func);  // not reached: only served codes are remembered
+}
+
+// Applies the special-form descriptor fbody.
+inline cell apply_special_form(cell func, cell fbody, cell args, cell env) {
+  const routine* r =
+      find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
+  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
+  const routine2 form = std::get<routine2>(*r);
+  // The common forms are called by name, so that they can be inlined.
+  if (form == cond) return cond(args, env);
+  if (form == setq) return setq(args, env);
+  if (form == quote_f) return quote_f(args, env);
+  return form(args, env);
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
 // end in nil together have no cycle, so no cycle count is needed; the walk
 // gives up after a few pairs, leaving long lists and faults to list_len.
-bool same_length(cell a, cell b) {
+inline bool same_length(cell a, cell b) {
   for (int n = 0; n < 8; ++n) {
     if (a == nil || b == nil) return a == b;
     if (!is_pair(a) || !is_pair(b)) return false;
@@ -145,7 +206,7 @@ bool same_length(cell a, cell b) {
 // expression func.  Its elements after the tag are the parameters, the
 // body and the captured environment.
 cell apply_closure(cell func, cell fbody, cell args, cell env) {
-  const cell rest = cdr(fbody);
+  const cell rest = pair_of(fbody).cdr_e;
   const cell params = car(rest);
   const cell body = car(cdr(rest));
   const cell captured = car(cdr(cdr(rest)));
@@ -161,6 +222,119 @@ cell apply_closure(cell func, cell fbody, cell args, cell env) {
   return eval(expansion, env);
 }
 
+// The general application of fbody, the value of the operator expression
+// func, to the argument list args.
+cell apply_value(cell func, cell fbody, cell args, cell env) {
+  if (!is_pair(fbody)) not_function(func);
+  const cell ftype = pair_of(fbody).car_e;
+  if (ftype == func_sym) return apply_function(func, fbody, args, env);
+  if (ftype == sform_sym) return apply_special_form(func, fbody, args, env);
+  if (ftype == lambda_sym || ftype == macro_sym) {
+    return apply_closure(func, fbody, args, env);
+  }
+  not_function(func);
+}
+
+// The value of an element of a form whose class is known.
+inline cell element_value(cell e, element_kind kind, cell env) {
+  switch (kind) {
+    case element_kind::constant:
+      return e;
+    case element_kind::symbol:
+      return symbol_value(e, env);
+    default:
+      return eval(e, env);
+  }
+}
+
+// The function route: the arguments, already counted, evaluated last to
+// first, then the routine or the built-in computed in place.
+cell call_function(const form_record& r, cell env) {
+  const function_routine& f = *r.function;
+  const cell a1 = r.arg[0], a2 = r.arg[1], a3 = r.arg[2];
+  const element_kind k1 = r.kind[0], k2 = r.kind[1], k3 = r.kind[2];
+  switch (f.code) {
+    case arity_1:
+      return std::get<routine1>(*f.fn)(element_value(a1, k1, env));
+    case arity_2: {
+      const cell v2 = element_value(a2, k2, env);
+      const cell v1 = element_value(a1, k1, env);
+      switch (f.builtin) {
+        case builtin_add:
+          return add(v1, v2);
+        case builtin_subtract:
+          return subtract(v1, v2);
+        case builtin_multiply:
+          return multiply(v1, v2);
+        case builtin_gt:
+          return gt(v1, v2);
+        case builtin_eq:
+          return eq(v1, v2);
+      }
+      return std::get<routine2>(*f.fn)(v1, v2);
+    }
+    case arity_3: {
+      const cell v3 = element_value(a3, k3, env);
+      const cell v2 = element_value(a2, k2, env);
+      const cell v1 = element_value(a1, k1, env);
+      return std::get<routine3>(*f.fn)(v1, v2, v3);
+    }
+    case arity_env_1:
+      return std::get<routine2>(*f.fn)(element_value(a1, k1, env), env);
+    case arity_env_2: {
+      const cell v2 = element_value(a2, k2, env);
+      const cell v1 = element_value(a1, k1, env);
+      return std::get<routine3>(*f.fn)(v1, v2, env);
+    }
+    case arity_env_3: {
+      const cell v3 = element_value(a3, k3, env);
+      const cell v2 = element_value(a2, k2, env);
+      const cell v1 = element_value(a1, k1, env);
+      return std::get<routine4>(*f.fn)(v1, v2, v3, env);
+    }
+    default:
+      break;
+  }
+  not_function(nil);  // not reached: only fixed counts take this route
+}
+
+// The value of the form e: its record's route when it has one for the
+// operator's value, else the general application.
+cell eval_form(cell e, cell env) {
+  const cell func = pair_of(e).car_e;
+  form_record* r = &record_of(e);
+  cell fbody;
+  if (r->op_kind == element_kind::symbol) {
+    fbody = symbol_value(func, env);
+  } else {
+    fbody = eval_operand(func, env);
+    r = &record_of(e);  // the evaluation may have emptied the records
+  }
+  if (fbody != r->fbody) decide_route(*r, e, fbody);
+  switch (r->how) {
+    case route::function:
+      return call_function(*r, env);
+    case route::list_function: {
+      const routine1 fn = std::get<routine1>(*r->function->fn);
+      return fn(eval_list(pair_of(e).cdr_e, env));
+    }
+    case route::quote:
+      return r->arg[0];
+    case route::setq:
+      return assign(r->arg[0], r->arg[1], env);
+    case route::cond:
+      return cond(pair_of(e).cdr_e, env);
+    case route::closure: {
+      const cell params = r->params, body = r->body, captured = r->captured;
+      const cell values = eval_list(pair_of(e).cdr_e, env);
+      return eval(body, bind_params(params, values, captured, env));
+    }
+    case route::general:
+      break;
+  }
+  return apply_value(func, fbody, pair_of(e).cdr_e, env);
+}
+
 }  // namespace
 
 cell eval(cell e, cell env) {
@@ -169,7 +343,7 @@ cell eval(cell e, cell env) {
     interrupt_check();  // any long evaluation passes here again and again
     // Every application passes through here, so keeping this frame makes
     // every level of nesting use stack that the guard can see.
-    const cell value = apply(pair_of(e).car_e, pair_of(e).cdr_e, env);
+    const cell value = eval_form(e, env);
     keep_frame();
     return value;
   }
@@ -179,23 +353,7 @@ cell eval(cell e, cell env) {
 }
 
 cell apply(cell func, cell args, cell env) {
-  const cell fbody = eval_operand(func, env);
-  if (!is_pair(fbody)) not_function(func);
-  const cell ftype = pair_of(fbody).car_e;
-
-  if (ftype == func_sym) return apply_function(func, fbody, args, env);
-
-  if (ftype == sform_sym) {
-    const routine* r = find_routine(cdr(fbody), routine_kind::special_form);
-    if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-    return std::get<routine2>(*r)(args, env);
-  }
-
-  if (ftype == lambda_sym || ftype == macro_sym) {
-    return apply_closure(func, fbody, args, env);
-  }
-
-  not_function(func);
+  return apply_value(func, eval_operand(func, env), args, env);
 }
 
 cell eval_list(cell list, cell env) {

@@ -32,7 +32,8 @@ inline cell cdr(cell e) {
   return nil;
 }
 
-// Makes value the rest of the pair p.
+// Makes value the rest of the pair p: the one way to change a pair after it
+// is made (see watched rests in store.h).
 void set_cdr(cell p, cell value);
 
 // The number of pairs in a proper list; 0 for nil.

@@ -1,0 +1,157 @@
+#include "eval/forms.h"
+
+#include <cstring>
+
+#include "eval/routine.h"
+#include "eval/special_forms.h"
+#include "memory/symbols.h"
+
+namespace lisp {
+
+namespace form_detail {
+
+// The records, handed out in the order forms are first evaluated, and for
+// every pair the index of its record plus one (0: none).  There is at most
+// one record per pair, so the records never run out.
+form_record records[cons_store_size];
+std::uint16_t record_slot[cons_store_size];
+std::uint64_t records_made_at = 0;  // watched_changes when they were made
+
+static_assert(cons_store_size < UINT16_MAX);
+
+}  // namespace form_detail
+
+using namespace form_detail;
+
+namespace {
+
+int records_used = 0;
+
+void forget_records() {
+  std::memset(record_slot, 0, sizeof record_slot);
+  records_used = 0;
+  records_made_at = watched_changes;
+}
+
+// Reads the first n arguments of the form e into r, watching the rests that
+// lead to them; with exact, the list must end after them, and the rest that
+// says so is watched as well.  False when the arguments are not there.
+bool take_arguments(form_record& r, cell e, int n, bool exact) {
+  watch_rest(e);
+  cell p = pair_of(e).cdr_e;
+  for (int i = 0; i < n; ++i) {
+    if (!is_pair(p)) return false;
+    r.arg[i] = pair_of(p).car_e;
+    r.kind[i] = kind_of(r.arg[i]);
+    if (exact || i + 1 < n) watch_rest(p);
+    p = pair_of(p).cdr_e;
+  }
+  return !exact || p == nil;
+}
+
+// The number of elements of a parameter list of at most three, watching its
+// rests; -1 for any other list.
+int parameter_count(cell params) {
+  int n = 0;
+  for (cell p = params; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 3 || !is_pair(p)) return -1;
+    watch_rest(p);
+    ++n;
+  }
+  return n;
+}
+
+// The route of a closure fbody (lambda params body captured ...): its first
+// three pairs lead to the parts.
+void decide_closure(form_record& r, cell e, cell fbody) {
+  const cell p1 = pair_of(fbody).cdr_e;
+  if (!is_pair(p1)) return;
+  const cell p2 = pair_of(p1).cdr_e;
+  if (!is_pair(p2)) return;
+  const cell p3 = pair_of(p2).cdr_e;
+  if (!is_pair(p3)) return;
+  const int count = parameter_count(pair_of(p1).car_e);
+  if (count < 0 || !take_arguments(r, e, count, true)) return;
+  watch_rest(fbody);
+  watch_rest(p1);
+  watch_rest(p2);
+  r.params = pair_of(p1).car_e;
+  r.body = pair_of(p2).car_e;
+  r.captured = pair_of(p3).car_e;
+  r.how = route::closure;
+}
+
+void decide_function(form_record& r, cell e, cell fbody) {
+  const function_routine* f = known_function(pair_of(fbody).cdr_e);
+  if (f == nullptr) {
+    // The general application decodes the descriptor, or reports it; the
+    // next evaluation decides again.
+    r.fbody = nil;
+    return;
+  }
+  if (f->code == arity_list) {
+    r.how = route::list_function;
+  } else if (f->code >= arity_1 && f->code <= arity_3 &&
+             take_arguments(r, e, f->code, true)) {
+    r.how = route::function;
+  } else if (f->code >= arity_env_0 + 1 && f->code <= arity_env_3 &&
+             take_arguments(r, e, f->code - arity_env_0, true)) {
+    r.how = route::function;
+  } else {
+    return;
+  }
+  r.function = f;
+  watch_rest(fbody);
+}
+
+void decide_special_form(form_record& r, cell e, cell fbody) {
+  const routine* found =
+      find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
+  if (found == nullptr) return;
+  const routine2 form = std::get<routine2>(*found);
+  if (form == quote_f && take_arguments(r, e, 1, false)) {
+    r.how = route::quote;
+  } else if (form == setq && take_arguments(r, e, 2, false) &&
+             r.kind[0] == element_kind::symbol) {
+    r.how = route::setq;
+  } else if (form == cond) {
+    r.how = route::cond;
+  } else {
+    return;
+  }
+  watch_rest(fbody);
+}
+
+}  // namespace
+
+namespace form_detail {
+
+form_record& new_record(cell e) {
+  if (records_made_at != watched_changes) forget_records();
+  std::uint16_t& slot = record_slot[pair_index(e)];
+  if (slot == 0) {
+    form_record& r = records[records_used];
+    r = form_record{};
+    r.op_kind = kind_of(pair_of(e).car_e);
+    slot = static_cast<std::uint16_t>(++records_used);
+  }
+  return records[slot - 1];
+}
+
+}  // namespace form_detail
+
+void decide_route(form_record& r, cell e, cell fbody) {
+  r.fbody = fbody;
+  r.how = route::general;
+  if (!is_pair(fbody)) return;
+  const cell tag = pair_of(fbody).car_e;
+  if (tag == func_sym) {
+    decide_function(r, e, fbody);
+  } else if (tag == sform_sym) {
+    decide_special_form(r, e, fbody);
+  } else if (tag == lambda_sym) {
+    decide_closure(r, e, fbody);
+  }
+}
+
+}  // namespace lisp

@@ -1,0 +1,91 @@
+// Form records: what application has learnt about a form, kept for the next
+// time the form is evaluated.
+//
+// A form is a pair evaluated as an application, (operator . arguments).
+// Its record holds the class of the operator expression, and a route: how
+// the operator's value, a word compared with the one the route was decided
+// for, is applied here, with what the route needs (the arguments and their
+// classes, the decoded routine, the parts of a closure).  Every route gives
+// exactly what the general application gives; any shape the routes do not
+// cover, and every error, is left to the general application.
+//
+// A pair's first element never changes, so the classes of the operator
+// expression and of the arguments are fixed once read.  Rests do change,
+// through `set_cdr` only, so a route watches the rests it relies on (the
+// pairs of the form's argument list, the first pair of a descriptor, the
+// first three pairs of a closure, the pairs of its parameter list); a change
+// of any watched rest, and a new session, empties all records (see watched
+// rests in store.h).  An evaluation can therefore leave a record that was
+// looked up before it out of date: callers read what they need of a record
+// before they evaluate anything.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/descriptors.h"
+#include "memory/cell.h"
+#include "memory/store.h"
+
+namespace lisp {
+
+// The class of an element, which says how it is evaluated.
+enum class element_kind : std::uint8_t {
+  constant,  // nil or a number: its own value
+  symbol,    // the value of its binding
+  form,      // a pair: an application
+  other,     // a word of no class, which evaluation reports
+};
+
+inline element_kind kind_of(cell e) {
+  if (e == nil || is_number(e)) return element_kind::constant;
+  if (is_symbol(e)) return element_kind::symbol;
+  return is_pair(e) ? element_kind::form : element_kind::other;
+}
+
+// How a form applies the operator value its route was decided for.
+enum class route : std::uint8_t {
+  general,        // the general application
+  function,       // a function descriptor of a fixed count, which the
+                  // arguments meet: arg holds them
+  list_function,  // a function descriptor of code -1
+  quote,          // quote, with an argument: arg[0]
+  setq,           // setq of the symbol arg[0] to arg[1]
+  cond,           // cond
+  closure,        // a closure whose parameters the arguments meet
+};
+
+struct form_record {
+  cell fbody;             // the operator value the route is for; nil: none
+  route how;
+  element_kind op_kind;   // the class of the operator expression
+  element_kind kind[3];   // the classes of the arguments in arg
+  cell arg[3];
+  const function_routine* function;  // function and list_function
+  cell params;            // closure: its parameter list, body and
+  cell body;              // captured environment
+  cell captured;
+};
+
+namespace form_detail {
+extern form_record records[cons_store_size];
+extern std::uint16_t record_slot[cons_store_size];
+extern std::uint64_t records_made_at;
+form_record& new_record(cell e);
+}  // namespace form_detail
+
+// The record of the form e, a pair, made at the first call with no route
+// decided.  It stays valid until the next evaluation.
+inline form_record& record_of(cell e) {
+  using namespace form_detail;
+  const std::uint16_t slot = record_slot[pair_index(e)];
+  if (slot == 0 || records_made_at != watched_changes) [[unlikely]] {
+    return new_record(e);
+  }
+  return records[slot - 1];
+}
+
+// Decides the route of the form e, whose record is r, for the operator value
+// fbody, and watches what the route relies on.  Evaluates nothing.
+void decide_route(form_record& r, cell e, cell fbody);
+
+}  // namespace lisp
