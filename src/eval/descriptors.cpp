@@ -46,9 +46,9 @@ void make_special_sform(cell* s, const char* name, routine2 func) {
 }
 
 const function_routine& remember_function(cell code, const routine* fn,
-                                          arity_code arity, int builtin) {
+                                          arity_code arity) {
   function_routine& f = known_functions[pair_index(code)];
-  f = function_routine{fn, arity, builtin};
+  f = function_routine{fn, arity};
   return f;
 }
 

@@ -42,7 +42,6 @@ void make_special_sform(cell* s, const char* name, routine2 func);
 struct function_routine {
   const routine* fn;  // null: an empty entry of the cache
   arity_code code;
-  int builtin;  // what application knows of the routine (see eval.cpp)
 };
 
 namespace descriptor_detail {
@@ -60,7 +59,7 @@ inline const function_routine* known_function(cell code) {
 // Remembers fn and the code as what the descriptor rest code, a pair of two
 // numbers, names; returns the entry.
 const function_routine& remember_function(cell code, const routine* fn,
-                                          arity_code arity, int builtin);
+                                          arity_code arity);
 
 // Empties the decoded-function cache, as at process start.
 void forget_functions();

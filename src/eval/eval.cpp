@@ -18,6 +18,8 @@ namespace lisp {
 
 namespace {
 
+cell eval_pair(cell e, cell env);
+
 [[noreturn]] void not_function(cell func) {
   throw_error("Not function %s", sprint_e(func));
 }
@@ -56,28 +58,6 @@ inline void take_args(cell func, cell args, int required, cell (&arg)[3]) {
   check_arg_count(func, required, count_args(args));
 }
 
-// The built-ins that application computes in place instead of calling
-// their routine, as remembered with a decoded descriptor.
-enum builtin : int {
-  other_routine,
-  builtin_add,
-  builtin_subtract,
-  builtin_multiply,
-  builtin_gt,
-  builtin_eq,
-};
-
-int builtin_of(const routine& r) {
-  if (const routine2* fn = std::get_if<routine2>(&r)) {
-    if (*fn == add) return builtin_add;
-    if (*fn == subtract) return builtin_subtract;
-    if (*fn == multiply) return builtin_multiply;
-    if (*fn == gt) return builtin_gt;
-    if (*fn == eq) return builtin_eq;
-  }
-  return other_routine;
-}
-
 bool is_served(int code) {
   return (code >= arity_list && code <= arity_3) ||
          (code >= arity_env_0 && code <= arity_env_3);
@@ -105,7 +85,7 @@ bool is_served(int code) {
   if (static_cast<int>(r->index()) != cells_taken(served)) {
     throw_error("Arity %d does not fit %s", code, sprint_e(func));
   }
-  return remember_function(code_pair, r, served, builtin_of(*r));
+  return remember_function(code_pair, r, served);
 }
 
 // Applies the function descriptor fbody, the value of the operator
@@ -130,18 +110,6 @@ inline cell apply_function(cell func, cell fbody, cell args, cell env) {
       take_args(func, args, 2, arg);
       const cell v2 = eval_operand(arg[1], env);
       const cell v1 = eval_operand(arg[0], env);
-      switch (f->builtin) {
-        case builtin_add:
-          return add(v1, v2);
-        case builtin_subtract:
-          return subtract(v1, v2);
-        case builtin_multiply:
-          return multiply(v1, v2);
-        case builtin_gt:
-          return gt(v1, v2);
-        case builtin_eq:
-          return eq(v1, v2);
-      }
       return std::get<routine2>(fn)(v1, v2);
     }
     case arity_3: {
@@ -242,111 +210,198 @@ inline cell element_value(cell e, element_kind kind, cell env) {
       return e;
     case element_kind::symbol:
       return symbol_value(e, env);
+    case element_kind::form:
+      return eval_pair(e, env);
     default:
       return eval(e, env);
   }
 }
 
-// The function route: the arguments, already counted, evaluated last to
-// first, then the routine or the built-in computed in place.
-cell call_function(const form_record& r, cell env) {
-  const function_routine& f = *r.function;
-  const cell a1 = r.arg[0], a2 = r.arg[1], a3 = r.arg[2];
-  const element_kind k1 = r.kind[0], k2 = r.kind[1], k3 = r.kind[2];
-  switch (f.code) {
-    case arity_1:
-      return std::get<routine1>(*f.fn)(element_value(a1, k1, env));
-    case arity_2: {
-      const cell v2 = element_value(a2, k2, env);
-      const cell v1 = element_value(a1, k1, env);
-      switch (f.builtin) {
-        case builtin_add:
-          return add(v1, v2);
-        case builtin_subtract:
-          return subtract(v1, v2);
-        case builtin_multiply:
-          return multiply(v1, v2);
-        case builtin_gt:
-          return gt(v1, v2);
-        case builtin_eq:
-          return eq(v1, v2);
-      }
-      return std::get<routine2>(*f.fn)(v1, v2);
-    }
-    case arity_3: {
-      const cell v3 = element_value(a3, k3, env);
-      const cell v2 = element_value(a2, k2, env);
-      const cell v1 = element_value(a1, k1, env);
-      return std::get<routine3>(*f.fn)(v1, v2, v3);
-    }
-    case arity_env_1:
-      return std::get<routine2>(*f.fn)(element_value(a1, k1, env), env);
-    case arity_env_2: {
-      const cell v2 = element_value(a2, k2, env);
-      const cell v1 = element_value(a1, k1, env);
-      return std::get<routine3>(*f.fn)(v1, v2, env);
-    }
-    case arity_env_3: {
-      const cell v3 = element_value(a3, k3, env);
-      const cell v2 = element_value(a2, k2, env);
-      const cell v1 = element_value(a1, k1, env);
-      return std::get<routine4>(*f.fn)(v1, v2, v3, env);
-    }
-    default:
-      break;
+// cond up to its choice: the tests of the clauses in order, and the value
+// expression of the first clause whose test is not nil; nil when there is
+// none (whose value is nil too).
+cell chosen_value(cell clauses, cell env) {
+  for (list_walk w(clauses); !w.done(); w.next()) {
+    const cell clause = w.element();
+    if (eval(car(clause), env) != nil) return car(cdr(clause));
   }
-  not_function(nil);  // not reached: only fixed counts take this route
+  return nil;
+}
+
+// The number of cond choices evaluated in one frame before the next one
+// takes a frame of its own.
+constexpr int cond_depth = 64;
+
+// The values of the first one, two or three arguments of the form whose
+// record is r, the last evaluated first.  Each argument is read from the
+// record before anything is evaluated, as the record may be out of date
+// after an evaluation.
+struct operand {
+  cell e;
+  element_kind kind;
+};
+
+inline operand operand_of(const form_record& r, int i) {
+  return operand{r.arg[i], r.kind[i]};
+}
+
+inline cell value_of(operand o, cell env) {
+  return element_value(o.e, o.kind, env);
+}
+
+inline cell first_value(const form_record& r, cell env) {
+  return value_of(operand_of(r, 0), env);
+}
+
+struct values2 {
+  cell v1, v2;
+};
+
+inline values2 two_values(const form_record& r, cell env) {
+  const operand first = operand_of(r, 0);
+  const cell v2 = value_of(operand_of(r, 1), env);
+  return values2{value_of(first, env), v2};
+}
+
+struct values3 {
+  cell v1, v2, v3;
+};
+
+inline values3 three_values(const form_record& r, cell env) {
+  const operand first = operand_of(r, 0);
+  const operand second = operand_of(r, 1);
+  const cell v3 = value_of(operand_of(r, 2), env);
+  const cell v2 = value_of(second, env);
+  return values3{value_of(first, env), v2, v3};
+}
+
+// setq of the symbol v to the value of the argument s, as `assign` does it.
+inline cell assign(cell v, operand s, cell env) {
+  const cell binding = find_binding(v, env);
+  if (binding != nil) {
+    const cell value = value_of(s, env);
+    set_cdr(binding, value);
+  } else if (env == nil) {
+    const cell value = value_of(s, nil);
+    bind_global(v, value);  // top_env is read after the evaluation
+  } else {
+    return lisp::assign(v, s.e, env);  // reports the unbound variable
+  }
+  return v;
 }
 
 // The value of the form e: its record's route when it has one for the
-// operator's value, else the general application.
-cell eval_form(cell e, cell env) {
-  const cell func = pair_of(e).car_e;
-  form_record* r = &record_of(e);
-  cell fbody;
-  if (r->op_kind == element_kind::symbol) {
-    fbody = symbol_value(func, env);
-  } else {
-    fbody = eval_operand(func, env);
-    r = &record_of(e);  // the evaluation may have emptied the records
-  }
-  if (fbody != r->fbody) decide_route(*r, e, fbody);
-  switch (r->how) {
-    case route::function:
-      return call_function(*r, env);
-    case route::list_function: {
-      const routine1 fn = std::get<routine1>(*r->function->fn);
-      return fn(eval_list(pair_of(e).cdr_e, env));
+// operator's value, else the general application.  The value of the clause
+// that cond chooses is evaluated in the same frame, as the next form, up to
+// a bound: a cond form that is its own clause's value (programs can build
+// one) then still runs into the stack guard.
+[[gnu::always_inline]] inline cell eval_form(cell e, cell env) {
+  for (int depth = 0;; ++depth) {
+    const cell func = pair_of(e).car_e;
+    form_record* r = &record_of(e);
+    cell fbody;
+    if (r->op_kind == element_kind::symbol) {
+      fbody = symbol_value(func, env);
+    } else {
+      fbody = eval_operand(func, env);
+      r = &record_of(e);  // the evaluation may have emptied the records
     }
-    case route::quote:
-      return r->arg[0];
-    case route::setq:
-      return assign(r->arg[0], r->arg[1], env);
-    case route::cond:
-      return cond(pair_of(e).cdr_e, env);
-    case route::closure: {
-      const cell params = r->params, body = r->body, captured = r->captured;
-      const cell values = eval_list(pair_of(e).cdr_e, env);
-      return eval(body, bind_params(params, values, captured, env));
+    if (fbody != r->fbody) decide_route(*r, e, fbody);
+    switch (r->how) {
+      case route::call_1: {
+        const routine1 fn = std::get<routine1>(*r->function);
+        return fn(first_value(*r, env));
+      }
+      case route::call_2: {
+        const routine2 fn = std::get<routine2>(*r->function);
+        const auto [v1, v2] = two_values(*r, env);
+        return fn(v1, v2);
+      }
+      case route::call_3: {
+        const routine3 fn = std::get<routine3>(*r->function);
+        const auto [v1, v2, v3] = three_values(*r, env);
+        return fn(v1, v2, v3);
+      }
+      case route::call_env_1: {
+        const routine2 fn = std::get<routine2>(*r->function);
+        return fn(first_value(*r, env), env);
+      }
+      case route::call_env_2: {
+        const routine3 fn = std::get<routine3>(*r->function);
+        const auto [v1, v2] = two_values(*r, env);
+        return fn(v1, v2, env);
+      }
+      case route::call_env_3: {
+        const routine4 fn = std::get<routine4>(*r->function);
+        const auto [v1, v2, v3] = three_values(*r, env);
+        return fn(v1, v2, v3, env);
+      }
+      case route::call_list: {
+        const routine1 fn = std::get<routine1>(*r->function);
+        return fn(eval_list(pair_of(e).cdr_e, env));
+      }
+      case route::add: {
+        const auto [v1, v2] = two_values(*r, env);
+        return add(v1, v2);
+      }
+      case route::subtract: {
+        const auto [v1, v2] = two_values(*r, env);
+        return subtract(v1, v2);
+      }
+      case route::multiply: {
+        const auto [v1, v2] = two_values(*r, env);
+        return multiply(v1, v2);
+      }
+      case route::greater: {
+        const auto [v1, v2] = two_values(*r, env);
+        return gt(v1, v2);
+      }
+      case route::same: {
+        const auto [v1, v2] = two_values(*r, env);
+        return eq(v1, v2);
+      }
+      case route::quote:
+        return r->arg[0];
+      case route::setq:
+        return lisp::assign(r->arg[0], r->arg[1], env);
+      case route::cond: {
+        const cell value = chosen_value(pair_of(e).cdr_e, env);
+        if (!is_pair(value) || depth == cond_depth) return eval(value, env);
+        e = value;
+        interrupt_check();
+        continue;
+      }
+      case route::closure: {
+        const closure_parts c = r->closure;
+        // Without parameters or a captured environment, the body's
+        // environment is the caller's: eval_list and bind_params would
+        // allocate nothing and give env.
+        if (c.params == nil && c.captured == nil) return eval(c.body, env);
+        const cell values = eval_list(pair_of(e).cdr_e, env);
+        return eval(c.body, bind_params(c.params, values, c.captured, env));
+      }
+      case route::general:
+        break;
     }
-    case route::general:
-      break;
+    return apply_value(func, fbody, pair_of(e).cdr_e, env);
   }
-  return apply_value(func, fbody, pair_of(e).cdr_e, env);
+}
+
+// The value of the pair e: the one frame of each level of nesting.
+[[gnu::noinline]] cell eval_pair(cell e, cell env) {
+  stack_check();
+  interrupt_check();  // any long evaluation passes here again and again
+  const cell value = eval_form(e, env);
+  // Keeping this frame makes every level of nesting use stack that the
+  // guard can see.
+  keep_frame();
+  return value;
 }
 
 }  // namespace
 
 cell eval(cell e, cell env) {
-  stack_check();
-  if (is_pair(e)) {
-    interrupt_check();  // any long evaluation passes here again and again
-    // Every application passes through here, so keeping this frame makes
-    // every level of nesting use stack that the guard can see.
-    const cell value = eval_form(e, env);
-    keep_frame();
-    return value;
-  }
+  if (is_pair(e)) return eval_pair(e, env);
   if (e == nil || is_number(e)) return e;
   if (is_symbol(e)) return symbol_value(e, env);
   not_a_list(e);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eval/builtins.h"
 #include "eval/routine.h"
 #include "eval/special_forms.h"
 #include "memory/symbols.h"
@@ -75,10 +76,21 @@ void decide_closure(form_record& r, cell e, cell fbody) {
   watch_rest(fbody);
   watch_rest(p1);
   watch_rest(p2);
-  r.params = pair_of(p1).car_e;
-  r.body = pair_of(p2).car_e;
-  r.captured = pair_of(p3).car_e;
+  r.closure = closure_parts{pair_of(p1).car_e, pair_of(p2).car_e,
+                            pair_of(p3).car_e};
   r.how = route::closure;
+}
+
+// The route of a built-in that is computed in place, else general.
+route builtin_route(const routine& fn) {
+  if (const routine2* f = std::get_if<routine2>(&fn)) {
+    if (*f == add) return route::add;
+    if (*f == subtract) return route::subtract;
+    if (*f == multiply) return route::multiply;
+    if (*f == gt) return route::greater;
+    if (*f == eq) return route::same;
+  }
+  return route::general;
 }
 
 void decide_function(form_record& r, cell e, cell fbody) {
@@ -89,18 +101,36 @@ void decide_function(form_record& r, cell e, cell fbody) {
     r.fbody = nil;
     return;
   }
-  if (f->code == arity_list) {
-    r.how = route::list_function;
-  } else if (f->code >= arity_1 && f->code <= arity_3 &&
-             take_arguments(r, e, f->code, true)) {
-    r.how = route::function;
-  } else if (f->code >= arity_env_0 + 1 && f->code <= arity_env_3 &&
-             take_arguments(r, e, f->code - arity_env_0, true)) {
-    r.how = route::function;
-  } else {
-    return;
+  route how = route::general;
+  switch (f->code) {
+    case arity_list:
+      how = route::call_list;
+      break;
+    case arity_1:
+    case arity_env_1:
+      if (take_arguments(r, e, 1, true)) {
+        how = f->code == arity_1 ? route::call_1 : route::call_env_1;
+      }
+      break;
+    case arity_2:
+    case arity_env_2:
+      if (take_arguments(r, e, 2, true)) {
+        how = f->code == arity_env_2 ? route::call_env_2 : builtin_route(*f->fn);
+        if (how == route::general) how = route::call_2;
+      }
+      break;
+    case arity_3:
+    case arity_env_3:
+      if (take_arguments(r, e, 3, true)) {
+        how = f->code == arity_3 ? route::call_3 : route::call_env_3;
+      }
+      break;
+    default:
+      break;
   }
-  r.function = f;
+  if (how == route::general) return;
+  r.how = how;
+  r.function = f->fn;
   watch_rest(fbody);
 }
 

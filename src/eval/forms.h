@@ -44,26 +44,42 @@ inline element_kind kind_of(cell e) {
 
 // How a form applies the operator value its route was decided for.
 enum class route : std::uint8_t {
-  general,        // the general application
-  function,       // a function descriptor of a fixed count, which the
-                  // arguments meet: arg holds them
-  list_function,  // a function descriptor of code -1
-  quote,          // quote, with an argument: arg[0]
-  setq,           // setq of the symbol arg[0] to arg[1]
-  cond,           // cond
-  closure,        // a closure whose parameters the arguments meet
+  general,     // the general application
+  call_1,      // a function descriptor of code 1, 2 or 3 (101, 102 or 103),
+  call_2,      // whose count the arguments in arg meet
+  call_3,
+  call_env_1,
+  call_env_2,
+  call_env_3,
+  call_list,   // a function descriptor of code -1
+  add,         // the built-ins +, -, *, > and eq (also bound as =), whose
+  subtract,    // two arguments are in arg, computed in place
+  multiply,
+  greater,
+  same,
+  quote,       // quote of arg[0]
+  setq,        // setq of the symbol arg[0] to arg[1]
+  cond,        // cond
+  closure,     // a closure whose parameters the arguments meet
+};
+
+// The parts of a closure, for the closure route.
+struct closure_parts {
+  cell params;
+  cell body;
+  cell captured;
 };
 
 struct form_record {
-  cell fbody;             // the operator value the route is for; nil: none
+  cell fbody;            // the operator value the route is for; nil: none
   route how;
-  element_kind op_kind;   // the class of the operator expression
-  element_kind kind[3];   // the classes of the arguments in arg
-  cell arg[3];
-  const function_routine* function;  // function and list_function
-  cell params;            // closure: its parameter list, body and
-  cell body;              // captured environment
-  cell captured;
+  element_kind op_kind;  // the class of the operator expression
+  element_kind kind[3];  // the classes of the arguments in arg
+  union {
+    cell arg[3];             // the calls, the built-ins, quote and setq
+    closure_parts closure;   // the closure route
+  };
+  const routine* function;   // the calls
 };
 
 namespace form_detail {
