@@ -174,6 +174,7 @@ inline bool same_length(cell a, cell b) {
 // expression func.  Its elements after the tag are the parameters, the
 // body and the captured environment.
 cell apply_closure(cell func, cell fbody, cell args, cell env) {
+  interrupt_check();
   const cell rest = pair_of(fbody).cdr_e;
   const cell params = car(rest);
   const cell body = car(cdr(rest));
@@ -372,6 +373,7 @@ inline cell assign(cell v, operand s, cell env) {
         continue;
       }
       case route::closure: {
+        interrupt_check();
         const closure_parts c = r->closure;
         // Without parameters or a captured environment, the body's
         // environment is the caller's: eval_list and bind_params would
@@ -390,7 +392,6 @@ inline cell assign(cell v, operand s, cell env) {
 // The value of the pair e: the one frame of each level of nesting.
 [[gnu::noinline]] cell eval_pair(cell e, cell env) {
   stack_check();
-  interrupt_check();  // any long evaluation passes here again and again
   const cell value = eval_form(e, env);
   // Keeping this frame makes every level of nesting use stack that the
   // guard can see.
