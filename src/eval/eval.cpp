@@ -205,7 +205,8 @@ cell apply_value(cell func, cell fbody, cell args, cell env) {
 }
 
 // The value of an element of a form whose class is known.
-inline cell element_value(cell e, element_kind kind, cell env) {
+[[gnu::always_inline]] inline cell element_value(cell e, element_kind kind,
+                                                 cell env) {
   switch (kind) {
     case element_kind::constant:
       return e;
@@ -229,6 +230,44 @@ cell chosen_value(cell clauses, cell env) {
   return nil;
 }
 
+// chosen_value from the walk w on: the clauses it has not passed yet.
+cell choice_from(list_walk& w, cell env) {
+  for (; !w.done(); w.next()) {
+    const cell clause = w.element();
+    if (eval(car(clause), env) != nil) return car(cdr(clause));
+  }
+  return nil;
+}
+
+// chosen_value for a cond form whose record holds its one or two clauses.
+// The parts come from the record for as long as no watched rest changes
+// (an evaluated test can change them); from then on the walk goes on as in
+// chosen_value, reading the pairs as they are now.
+cell recorded_choice(const form_record& r, cell clauses, cell env) {
+  const clause_parts first = r.clause[0], second = r.clause[1];
+  const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
+  const std::uint64_t changes = watched_changes;
+  if (element_value(first.test, test_kind, env) != nil) {
+    if (watched_changes == changes) return first.value;
+    return car(cdr(car(clauses)));
+  }
+  list_walk w(clauses);
+  if (watched_changes != changes) {
+    w.next();
+    return choice_from(w, env);
+  }
+  const cell rest = pair_of(clauses).cdr_e;
+  if (rest == nil) return nil;
+  if (element_value(second.test, second_test_kind, env) != nil) {
+    if (watched_changes == changes) return second.value;
+    return car(cdr(car(rest)));
+  }
+  if (watched_changes == changes) return nil;
+  w.next_to(rest);
+  w.next();
+  return choice_from(w, env);
+}
+
 // The number of cond choices evaluated in one frame before the next one
 // takes a frame of its own.
 constexpr int cond_depth = 64;
@@ -243,7 +282,7 @@ struct operand {
 };
 
 inline operand operand_of(const form_record& r, int i) {
-  return operand{r.arg[i], r.kind[i]};
+  return operand{r.call.arg[i], r.kind[i]};
 }
 
 inline cell value_of(operand o, cell env) {
@@ -276,21 +315,6 @@ inline values3 three_values(const form_record& r, cell env) {
   return values3{value_of(first, env), v2, v3};
 }
 
-// setq of the symbol v to the value of the argument s, as `assign` does it.
-inline cell assign(cell v, operand s, cell env) {
-  const cell binding = find_binding(v, env);
-  if (binding != nil) {
-    const cell value = value_of(s, env);
-    set_cdr(binding, value);
-  } else if (env == nil) {
-    const cell value = value_of(s, nil);
-    bind_global(v, value);  // top_env is read after the evaluation
-  } else {
-    return lisp::assign(v, s.e, env);  // reports the unbound variable
-  }
-  return v;
-}
-
 // The value of the form e: its record's route when it has one for the
 // operator's value, else the general application.  The value of the clause
 // that cond chooses is evaluated in the same frame, as the next form, up to
@@ -310,35 +334,35 @@ inline cell assign(cell v, operand s, cell env) {
     if (fbody != r->fbody) decide_route(*r, e, fbody);
     switch (r->how) {
       case route::call_1: {
-        const routine1 fn = std::get<routine1>(*r->function);
+        const routine1 fn = std::get<routine1>(*r->call.function);
         return fn(first_value(*r, env));
       }
       case route::call_2: {
-        const routine2 fn = std::get<routine2>(*r->function);
+        const routine2 fn = std::get<routine2>(*r->call.function);
         const auto [v1, v2] = two_values(*r, env);
         return fn(v1, v2);
       }
       case route::call_3: {
-        const routine3 fn = std::get<routine3>(*r->function);
+        const routine3 fn = std::get<routine3>(*r->call.function);
         const auto [v1, v2, v3] = three_values(*r, env);
         return fn(v1, v2, v3);
       }
       case route::call_env_1: {
-        const routine2 fn = std::get<routine2>(*r->function);
+        const routine2 fn = std::get<routine2>(*r->call.function);
         return fn(first_value(*r, env), env);
       }
       case route::call_env_2: {
-        const routine3 fn = std::get<routine3>(*r->function);
+        const routine3 fn = std::get<routine3>(*r->call.function);
         const auto [v1, v2] = two_values(*r, env);
         return fn(v1, v2, env);
       }
       case route::call_env_3: {
-        const routine4 fn = std::get<routine4>(*r->function);
+        const routine4 fn = std::get<routine4>(*r->call.function);
         const auto [v1, v2, v3] = three_values(*r, env);
         return fn(v1, v2, v3, env);
       }
       case route::call_list: {
-        const routine1 fn = std::get<routine1>(*r->function);
+        const routine1 fn = std::get<routine1>(*r->call.function);
         return fn(eval_list(pair_of(e).cdr_e, env));
       }
       case route::add: {
@@ -362,11 +386,14 @@ inline cell assign(cell v, operand s, cell env) {
         return eq(v1, v2);
       }
       case route::quote:
-        return r->arg[0];
+        return r->call.arg[0];
       case route::setq:
-        return lisp::assign(r->arg[0], r->arg[1], env);
+        return lisp::assign(r->call.arg[0], r->call.arg[1], env);
+      case route::cond_clauses:
       case route::cond: {
-        const cell value = chosen_value(pair_of(e).cdr_e, env);
+        const cell value = r->how == route::cond
+                               ? chosen_value(pair_of(e).cdr_e, env)
+                               : recorded_choice(*r, pair_of(e).cdr_e, env);
         if (!is_pair(value) || depth == cond_depth) return eval(value, env);
         e = value;
         interrupt_check();

@@ -42,12 +42,37 @@ bool take_arguments(form_record& r, cell e, int n, bool exact) {
   cell p = pair_of(e).cdr_e;
   for (int i = 0; i < n; ++i) {
     if (!is_pair(p)) return false;
-    r.arg[i] = pair_of(p).car_e;
-    r.kind[i] = kind_of(r.arg[i]);
+    r.call.arg[i] = pair_of(p).car_e;
+    r.kind[i] = kind_of(r.call.arg[i]);
     if (exact || i + 1 < n) watch_rest(p);
     p = pair_of(p).cdr_e;
   }
   return !exact || p == nil;
+}
+
+// Reads the parts of the clauses of the cond form e into r, when it has one
+// or two of them, each a list of one element or more, watching the rests
+// that lead to them.  False for any other clause list.
+bool take_clauses(form_record& r, cell e) {
+  watch_rest(e);
+  int n = 0;
+  for (cell p = pair_of(e).cdr_e; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 2 || !is_pair(p)) return false;
+    const cell clause = pair_of(p).car_e;
+    if (!is_pair(clause)) return false;
+    const cell rest = pair_of(clause).cdr_e;
+    if (rest != nil && !is_pair(rest)) return false;
+    watch_rest(p);
+    watch_rest(clause);
+    const clause_parts c{pair_of(clause).car_e,
+                         rest == nil ? nil : pair_of(rest).car_e};
+    r.clause[n] = c;
+    r.kind[2 * n] = kind_of(c.test);
+    r.kind[2 * n + 1] = kind_of(c.value);
+    ++n;
+  }
+  if (n < 2) r.clause[1] = clause_parts{nil, nil};
+  return n > 0;
 }
 
 // The number of elements of a parameter list of at most three, watching its
@@ -130,7 +155,7 @@ void decide_function(form_record& r, cell e, cell fbody) {
   }
   if (how == route::general) return;
   r.how = how;
-  r.function = f->fn;
+  r.call.function = f->fn;
   watch_rest(fbody);
 }
 
@@ -145,7 +170,7 @@ void decide_special_form(form_record& r, cell e, cell fbody) {
              r.kind[0] == element_kind::symbol) {
     r.how = route::setq;
   } else if (form == cond) {
-    r.how = route::cond;
+    r.how = take_clauses(r, e) ? route::cond_clauses : route::cond;
   } else {
     return;
   }

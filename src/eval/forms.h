@@ -46,40 +46,55 @@ inline element_kind kind_of(cell e) {
 enum class route : std::uint8_t {
   general,     // the general application
   call_1,      // a function descriptor of code 1, 2 or 3 (101, 102 or 103),
-  call_2,      // whose count the arguments in arg meet
+  call_2,      // whose count the arguments in call.arg meet
   call_3,
   call_env_1,
   call_env_2,
   call_env_3,
   call_list,   // a function descriptor of code -1
   add,         // the built-ins +, -, *, > and eq (also bound as =), whose
-  subtract,    // two arguments are in arg, computed in place
+  subtract,    // two arguments are in call.arg, computed in place
   multiply,
   greater,
   same,
-  quote,       // quote of arg[0]
-  setq,        // setq of the symbol arg[0] to arg[1]
+  quote,       // quote of call.arg[0]
+  setq,        // setq of the symbol call.arg[0] to call.arg[1]
   cond,        // cond
+  cond_clauses,  // cond of one or two clauses, whose parts are in clause
   closure,     // a closure whose parameters the arguments meet
 };
 
-// The parts of a closure, for the closure route.
+// The arguments of a call, and the routine called.
+struct call_parts {
+  cell arg[3];
+  const routine* function;
+};
+
+// The parts of a closure.
 struct closure_parts {
   cell params;
   cell body;
   cell captured;
 };
 
+// A clause of cond: its test and its value expression (nil for a clause of
+// one element).
+struct clause_parts {
+  cell test;
+  cell value;
+};
+
 struct form_record {
   cell fbody;            // the operator value the route is for; nil: none
   route how;
   element_kind op_kind;  // the class of the operator expression
-  element_kind kind[3];  // the classes of the arguments in arg
+  element_kind kind[4];  // the classes of the arguments, or of the tests and
+                         // values of the clauses
   union {
-    cell arg[3];             // the calls, the built-ins, quote and setq
-    closure_parts closure;   // the closure route
+    call_parts call;           // the calls, the built-ins, quote and setq
+    closure_parts closure;     // closure
+    clause_parts clause[2];    // cond_clauses
   };
-  const routine* function;   // the calls
 };
 
 namespace form_detail {

@@ -74,6 +74,12 @@ class list_walk {
     pair_ = pair_of(pair_).cdr_e;
     arrive();
   }
+  // Moves on to rest, the rest of the current pair as it was read before
+  // (next() would read it again).
+  void next_to(cell rest) {
+    pair_ = rest;
+    arrive();
+  }
 
  private:
   // Cycle detection after Brent: the walk compares each pair with a marked
