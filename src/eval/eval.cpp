@@ -191,6 +191,21 @@ cell apply_closure(cell func, cell fbody, cell args, cell env) {
   return eval(expansion, env);
 }
 
+// eval_list from the walk w on, appending the values to the list result,
+// whose last pair is last.
+cell eval_rest(list_walk& w, cell result, cell last, cell env) {
+  for (; !w.done(); w.next()) {
+    const cell p = cons(eval(w.element(), env), nil);
+    if (result == nil) {
+      result = p;
+    } else {
+      set_cdr(last, p);
+    }
+    last = p;
+  }
+  return result;
+}
+
 // The general application of fbody, the value of the operator expression
 // func, to the argument list args.
 cell apply_value(cell func, cell fbody, cell args, cell env) {
@@ -266,6 +281,38 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
   w.next_to(rest);
   w.next();
   return choice_from(w, env);
+}
+
+// eval_list of the argument list args of a closure route, whose record r
+// holds the classes of its `count` arguments (at most three).  The walk is
+// eval_list's; its pairs are read without checks for as long as no watched
+// rest has changed, and from then on as eval_list reads them.
+cell argument_values(const form_record& r, cell args, cell env) {
+  const int count = r.count;
+  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
+  const std::uint64_t changes = watched_changes;
+  cell passed[3];
+  cell result = nil;
+  cell last = nil;
+  cell p = args;
+  for (int i = 0; i < count; ++i) {
+    const cell q = cons(element_value(pair_of(p).car_e, kinds[i], env), nil);
+    if (result == nil) {
+      result = q;
+    } else {
+      set_cdr(last, q);
+    }
+    last = q;
+    passed[i] = p;
+    if (watched_changes != changes) {
+      list_walk w(args);
+      for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
+      w.next();
+      return eval_rest(w, result, last, env);
+    }
+    p = pair_of(p).cdr_e;
+  }
+  return result;
 }
 
 // The number of cond choices evaluated in one frame before the next one
@@ -406,6 +453,16 @@ inline values3 three_values(const form_record& r, cell env) {
         // environment is the caller's: eval_list and bind_params would
         // allocate nothing and give env.
         if (c.params == nil && c.captured == nil) return eval(c.body, env);
+        if (c.captured == nil) {
+          const std::uint64_t changes = watched_changes;
+          const cell values = argument_values(*r, pair_of(e).cdr_e, env);
+          // The parameter list is as decided unless a rest has changed.
+          const cell body_env =
+              watched_changes == changes
+                  ? bind_parameters(c.params, values, env)
+                  : bind_params(c.params, values, nil, env);
+          return eval(c.body, body_env);
+        }
         const cell values = eval_list(pair_of(e).cdr_e, env);
         return eval(c.body, bind_params(c.params, values, c.captured, env));
       }
@@ -440,18 +497,8 @@ cell apply(cell func, cell args, cell env) {
 }
 
 cell eval_list(cell list, cell env) {
-  cell result = nil;
-  cell last = nil;
-  for (list_walk w(list); !w.done(); w.next()) {
-    const cell p = cons(eval(w.element(), env), nil);
-    if (result == nil) {
-      result = p;
-    } else {
-      set_cdr(last, p);
-    }
-    last = p;
-  }
-  return result;
+  list_walk w(list);
+  return eval_rest(w, nil, nil, env);
 }
 
 void check_arg_count(cell f, int required, int arg_count) {

@@ -103,6 +103,7 @@ void decide_closure(form_record& r, cell e, cell fbody) {
   watch_rest(p2);
   r.closure = closure_parts{pair_of(p1).car_e, pair_of(p2).car_e,
                             pair_of(p3).car_e};
+  r.count = static_cast<std::uint8_t>(count);
   r.how = route::closure;
 }
 

@@ -90,6 +90,7 @@ struct form_record {
   element_kind op_kind;  // the class of the operator expression
   element_kind kind[4];  // the classes of the arguments, or of the tests and
                          // values of the clauses
+  std::uint8_t count;    // closure: the number of arguments
   union {
     call_parts call;           // the calls, the built-ins, quote and setq
     closure_parts closure;     // closure
