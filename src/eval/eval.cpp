@@ -315,9 +315,10 @@ cell argument_values(const form_record& r, cell args, cell env) {
   return result;
 }
 
-// The number of cond choices evaluated in one frame before the next one
-// takes a frame of its own.
-constexpr int cond_depth = 64;
+// The number of forms in tail position (the value that cond chooses, the
+// body of a closure) evaluated in one frame before the next one takes a
+// frame of its own.
+constexpr int tail_depth = 64;
 
 // The values of the first one, two or three arguments of the form whose
 // record is r, the last evaluated first.  Each argument is read from the
@@ -363,10 +364,10 @@ inline values3 three_values(const form_record& r, cell env) {
 }
 
 // The value of the form e: its record's route when it has one for the
-// operator's value, else the general application.  The value of the clause
-// that cond chooses is evaluated in the same frame, as the next form, up to
-// a bound: a cond form that is its own clause's value (programs can build
-// one) then still runs into the stack guard.
+// operator's value, else the general application.  A form in tail position
+// (the value that cond chooses, the body of a closure) is evaluated in the
+// same frame, as the next form, up to a bound: an endless recursion still
+// runs into the stack guard, a frame for every `tail_depth` steps.
 [[gnu::always_inline]] inline cell eval_form(cell e, cell env) {
   for (int depth = 0;; ++depth) {
     const cell func = pair_of(e).car_e;
@@ -441,7 +442,7 @@ inline values3 three_values(const form_record& r, cell env) {
         const cell value = r->how == route::cond
                                ? chosen_value(pair_of(e).cdr_e, env)
                                : recorded_choice(*r, pair_of(e).cdr_e, env);
-        if (!is_pair(value) || depth == cond_depth) return eval(value, env);
+        if (!is_pair(value) || depth == tail_depth) return eval(value, env);
         e = value;
         interrupt_check();
         continue;
@@ -452,19 +453,26 @@ inline values3 three_values(const form_record& r, cell env) {
         // Without parameters or a captured environment, the body's
         // environment is the caller's: eval_list and bind_params would
         // allocate nothing and give env.
-        if (c.params == nil && c.captured == nil) return eval(c.body, env);
-        if (c.captured == nil) {
+        cell body_env = env;
+        if (c.params == nil && c.captured == nil) {
+          // nothing to bind
+        } else if (c.captured == nil) {
           const std::uint64_t changes = watched_changes;
           const cell values = argument_values(*r, pair_of(e).cdr_e, env);
           // The parameter list is as decided unless a rest has changed.
-          const cell body_env =
-              watched_changes == changes
-                  ? bind_parameters(c.params, values, env)
-                  : bind_params(c.params, values, nil, env);
+          body_env = watched_changes == changes
+                         ? bind_parameters(c.params, values, env)
+                         : bind_params(c.params, values, nil, env);
+        } else {
+          const cell values = eval_list(pair_of(e).cdr_e, env);
+          body_env = bind_params(c.params, values, c.captured, env);
+        }
+        if (!is_pair(c.body) || depth == tail_depth) {
           return eval(c.body, body_env);
         }
-        const cell values = eval_list(pair_of(e).cdr_e, env);
-        return eval(c.body, bind_params(c.params, values, c.captured, env));
+        e = c.body;
+        env = body_env;
+        continue;
       }
       case route::general:
         break;
