@@ -287,7 +287,8 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
 // holds the classes of its `count` arguments (at most three).  The walk is
 // eval_list's; its pairs are read without checks for as long as no watched
 // rest has changed, and from then on as eval_list reads them.
-cell argument_values(const form_record& r, cell args, cell env) {
+[[gnu::noinline]] cell argument_values(const form_record& r, cell args,
+                                       cell env) {
   const int count = r.count;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const std::uint64_t changes = watched_changes;
