@@ -28,7 +28,7 @@ bench/generate.sh "$work"
 printf '' > "$work/empty"
 
 # The workloads in table order.
-workloads="startup selfcheck fib read9000 read9x1000 fact load pure"
+workloads="startup selfcheck fib read9000 read9x1000 fact load pure alist"
 
 # expected WORKLOAD: a line that the workload's correct output holds (an
 # extended regular expression).
@@ -41,6 +41,7 @@ expected() {
     fact) echo '(^|> )0$' ;;
     load) echo '(^|> )86$' ;;
     pure) echo '(^|> )1048576$' ;;
+    alist) echo '(^|> )11261$' ;;
   esac
 }
 
