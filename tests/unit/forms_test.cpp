@@ -17,6 +17,7 @@
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"
+#include "memory/symbols.h"
 
 namespace lisp::testing {
 namespace {
@@ -44,17 +45,20 @@ void run(const program& lines) {
   }
 }
 
-// Each form is evaluated, a rest its route relies on is changed, and the
-// form is evaluated again.
+// Each form is evaluated twice (a descriptor is decoded at its first
+// application, and the form's route decided at the next), a rest its route
+// relies on is changed, and the form is evaluated again.
 TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
   const program programs[] = {
       // The rests of a call's own pairs: the form's, a middle argument's,
       // and the last one's, which ends the list.
       {{"(setq f '(car '(1 2)))\n", "f"},
        {"(eval f)\n", "1"},
+       {"(eval f)\n", "1"},
        {"(poke f '('(5 6)))\n", "nil"},
        {"(eval f)\n", "5"}},
       {{"(setq h '(cons 1 2))\n", "h"},
+       {"(eval h)\n", "(1.2)"},
        {"(eval h)\n", "(1.2)"},
        {"(poke (cdr h) '(3))\n", "nil"},
        {"(eval h)\n", "(1.3)"},
@@ -65,10 +69,12 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
       {{"(setq d (cons '*func* (cdr car)))\n", "d"},
        {"(setq use (lambda () (d '(1 2))))\n", "use"},
        {"(use)\n", "1"},
+       {"(use)\n", "1"},
        {"(poke d (cdr cdr))\n", "nil"},
        {"(use)\n", "(2)"}},
       {{"(setq q (cons '*sform* (cdr quote)))\n", "q"},
        {"(setq use (lambda () (q (t 1))))\n", "use"},
+       {"(use)\n", "(t 1)"},
        {"(use)\n", "(t 1)"},
        {"(poke q (cdr cond))\n", "nil"},
        {"(use)\n", "1"}},
@@ -76,6 +82,7 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
       // list; not the rest of its fourth pair, which lambda changes.
       {{"(setq c '(lambda (x) (car x) ()))\n", "c"},
        {"(setq use (lambda () (c '(1 2))))\n", "use"},
+       {"(use)\n", "1"},
        {"(use)\n", "1"},
        {"(poke c '((x) (cdr x) ()))\n", "nil"},
        {"(use)\n", "(2)"},
@@ -86,11 +93,13 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
       {{"(setq c '(lambda (x) y ((y . 1))))\n", "c"},
        {"(setq use (lambda () (c 0)))\n", "use"},
        {"(use)\n", "1"},
+       {"(use)\n", "1"},
        {"(poke (cdr (cdr c)) '(((y . 2))))\n", "nil"},
        {"(use)\n", "2"}},
       // The rests of a cond form, of the pairs of its clause list and of
       // its clauses.
       {{"(setq k '(cond (nil 1) (t 2)))\n", "k"},
+       {"(eval k)\n", "2"},
        {"(eval k)\n", "2"},
        {"(poke (car (cdr (cdr k))) '(3))\n", "nil"},
        {"(eval k)\n", "3"},
@@ -105,13 +114,22 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
       // setq and quote forms.
       {{"(setq s '(setq x 5))\n", "s"},
        {"(eval s)\n", "x"},
+       {"(eval s)\n", "x"},
        {"(poke (cdr s) '(6))\n", "nil"},
        {"(eval s)\n", "x"},
        {"x\n", "6"},
        {"(poke s '(y 7))\n", "nil"},
        {"(eval s)\n", "y"},
        {"y\n", "7"}},
+      // A form evaluated again within one evaluation, with no new form in
+      // between that would make a record.
+      {{"(setq g '(car '(1 2)))\n", "g"},
+       {"(setq twice (lambda (x) (list (eval g) (poke g x) (eval g))))\n",
+        "twice"},
+       {"(twice '('(3 4)))\n", "(1 nil 3)"},
+       {"(twice '('(5 6)))\n", "(3 nil 5)"}},
       {{"(setq qq '(quote a))\n", "qq"},
+       {"(eval qq)\n", "a"},
        {"(eval qq)\n", "a"},
        {"(poke qq '(b))\n", "nil"},
        {"(eval qq)\n", "b"}},
@@ -127,8 +145,9 @@ TEST_F(forms_test, changes_while_a_form_is_evaluated) {
       {"(setq second '(t 2))\n", "second"},
       {"(setq k (list 'cond '((poke second '(3)) 1) second))\n", "k"},
       {"(eval k)\n", "3"},
-      {"(setq k (list 'cond '((poke (cdr k) '((t 4))) 1) second))\n", "k"},
-      {"(eval k)\n", "4"},
+      {"(setq k (list 'cond '((poke (cdr k) '((nil 4) (t 5))) 1) second))\n",
+       "k"},
+      {"(eval k)\n", "5"},
       {"(setq first (list '(cdr (list (poke first '(5)) t)) 1))\n", "first"},
       {"(eval (list 'cond first))\n", "5"},
       {"(setq last (list '(cdr (list (poke last '(6)) t)) 1))\n", "last"},
@@ -136,6 +155,11 @@ TEST_F(forms_test, changes_while_a_form_is_evaluated) {
       {"(setq k (list 'cond '(nil 0) '((poke (cdr (cdr k)) '((t 7))) 1)))\n",
        "k"},
       {"(eval k)\n", "7"},
+      // The second test changes the rest of the clause list's first pair,
+      // which the walk over the clauses has passed.
+      {"(setq k (list 'cond '(nil 0) '((poke (cdr k) '((nil 8) (t 9))) 1)))\n",
+       "k"},
+      {"(eval k)\n", "nil"},
       // A closure call: the first argument lengthens the argument list; the
       // second changes the rest of the first argument's pair, which the
       // evaluation of the arguments has passed; the first changes the
@@ -161,6 +185,7 @@ TEST_F(forms_test, a_record_is_looked_up_again_after_the_operator) {
   run({
       {"(setq f '(car '(1 2)))\n", "f"},
       {"(eval f)\n", "1"},
+      {"(eval f)\n", "1"},
       {"(setq grab (lambda () (cond ((poke grab (cdr grab)) 0) "
        "(t (car (list car))))))\n",
        "grab"},
@@ -171,30 +196,35 @@ TEST_F(forms_test, a_record_is_looked_up_again_after_the_operator) {
 
 // Pairs are handed out again after a reset, at the same addresses, and the
 // start-up bindings put the same descriptors in the same pairs: neither a
-// form record nor a decoded function of the earlier session may show.
+// decoded function nor a form record of the earlier session may show.
 TEST_F(forms_test, a_new_session_remembers_nothing) {
-  const cell f = read_text("(car '(1 2))");
-  EXPECT_EQ(printed(eval(f, nil)), "1");
+  const char* const call = "((cons '*func* code) '(5 6))\n";
   const cell code = read_text("(1 . 1)");  // car's identifier and code
-  EXPECT_EQ(eval_text("((cons '*func* code) '(5 6))\n",
-                      acons(make_symbol("code"), code, nil)),
-            "5");
-  const std::ptrdiff_t form_at = &pair_of(f) - &cons_cell[0];
+  EXPECT_EQ(eval_text(call, acons(make_symbol("code"), code, nil)), "5");
+  for (int i = 0; i < 8; ++i) cons(nil, nil);  // room for g's parts below
+  const cell f = read_text("(car '(1 2))");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(printed(eval(f, nil)), "1");
   const std::ptrdiff_t code_at = &pair_of(code) - &cons_cell[0];
-  ASSERT_LT(form_at, code_at);
+  const std::ptrdiff_t form_at = &pair_of(f) - &cons_cell[0];
 
   reset_interpreter();
   init();
-  while (cons_pt < form_at) cons(nil, nil);
-  const cell g = read_text("(car '(5 6))");
-  ASSERT_EQ(&pair_of(g) - &cons_cell[0], form_at);
-  EXPECT_EQ(printed(eval(g, nil)), "5");
+  make_func("poke", poke, arity_2);
   while (cons_pt < code_at) cons(nil, nil);
   const cell other = read_text("(2 . 1)");  // cdr's
   ASSERT_EQ(&pair_of(other) - &cons_cell[0], code_at);
-  EXPECT_EQ(eval_text("((cons '*func* code) '(5 6))\n",
-                      acons(make_symbol("code"), other, nil)),
-            "(6)");
+  EXPECT_EQ(eval_text(call, acons(make_symbol("code"), other, nil)), "(6)");
+  // A form of the same operator at the same pair, whose argument lies
+  // elsewhere, made with cons alone: no set_cdr meets a pair that was
+  // watched in the earlier session.
+  while (cons_pt < form_at - 8) cons(nil, nil);
+  const cell numbers =
+      cons(make_number(7), cons(make_number(5), cons(make_number(6), nil)));
+  const cell quoted = cons(quote_sym, cons(numbers, nil));
+  const cell rest = cons(make_symbol("cdr"), cons(quoted, nil));
+  const cell g = cons(make_symbol("car"), cons(rest, nil));
+  ASSERT_EQ(&pair_of(g) - &cons_cell[0], form_at);
+  EXPECT_EQ(printed(eval(g, nil)), "5");
 }
 
 }  // namespace
