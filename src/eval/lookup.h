@@ -10,11 +10,12 @@
 //  - The global index: for every symbol, its first binding in `top_env`.
 //    `top_env` grows only at its front, through `bind_global`, which updates
 //    the index; `forget_bindings` empties both.
-//  - Key summaries: every pair of an environment that `bind_params` builds
-//    carries a 32-bit summary of the keys from there to the end, so that a
-//    search for a name the summary rules out stops at once.  A summary holds
-//    while the environment's last pair still ends in nil, which the search
-//    tests; `forget_bindings` drops every summary.
+//  - Key summaries: every pair of an environment that `bind_params` or
+//    `bind_parameters` builds carries a 32-bit summary of the keys from
+//    there to the end, so that a search for a name the summary rules out
+//    stops at once.  A summary holds while the environment's last pair
+//    still ends in nil, which the search tests; `forget_bindings` drops
+//    every summary.
 #pragma once
 
 #include <cstdint>
