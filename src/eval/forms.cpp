@@ -11,10 +11,10 @@ namespace lisp {
 
 namespace form_detail {
 
-// The records, handed out in the order forms are first evaluated, and for
-// every pair the index of its record plus one (0: none).  There is at most
+// The records, handed out from 1 in the order forms are first evaluated,
+// and for every pair the index of its record (0: none).  There is at most
 // one record per pair, so the records never run out.
-form_record records[cons_store_size];
+form_record records[cons_store_size + 1];
 std::uint16_t record_slot[cons_store_size];
 std::uint64_t records_made_at = 0;  // watched_changes when they were made
 
@@ -186,12 +186,12 @@ form_record& new_record(cell e) {
   if (records_made_at != watched_changes) forget_records();
   std::uint16_t& slot = record_slot[pair_index(e)];
   if (slot == 0) {
-    form_record& r = records[records_used];
+    slot = static_cast<std::uint16_t>(++records_used);
+    form_record& r = records[slot];
     r = form_record{};
     r.op_kind = kind_of(pair_of(e).car_e);
-    slot = static_cast<std::uint16_t>(++records_used);
   }
-  return records[slot - 1];
+  return records[slot];
 }
 
 }  // namespace form_detail

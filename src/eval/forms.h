@@ -9,15 +9,23 @@
 // exactly what the general application gives; any shape the routes do not
 // cover, and every error, is left to the general application.
 //
-// A pair's first element never changes, so the classes of the operator
-// expression and of the arguments are fixed once read.  Rests do change,
-// through `set_cdr` only, so a route watches the rests it relies on (the
-// pairs of the form's argument list, the first pair of a descriptor, the
-// first three pairs of a closure, the pairs of its parameter list); a change
-// of any watched rest, and a new session, empties all records (see watched
-// rests in store.h).  An evaluation can therefore leave a record that was
-// looked up before it out of date: callers read what they need of a record
-// before they evaluate anything.
+// What invalidates a record.  A pair's first element never changes, so the
+// classes of the operator expression and of the arguments are fixed once
+// read.  Rests do change, through `set_cdr` only, so a route watches the
+// rests it relies on: those of the form itself and of its argument list's
+// pairs, of the first pair of a descriptor, of the first three pairs of a
+// closure and of its parameter list's pairs, of the pairs of a cond's
+// clause list and of its clauses.  A change of any watched rest empties all
+// records (see watched rests in store.h), and so does a new session.  A
+// route is also decided again whenever the operator's value is another word
+// than the one it was decided for.
+//
+// An evaluation can therefore leave a record that was looked up before it
+// out of date.  A route reads what it needs of a record before it evaluates
+// anything; where it goes on along the form after an evaluation (the
+// clauses of cond, the arguments of a closure), it compares
+// `watched_changes` with the count it started at and, if they differ, goes
+// on as the general application does, from the pairs as they are now.
 #pragma once
 
 #include <cstdint>
@@ -84,7 +92,7 @@ struct clause_parts {
   cell value;
 };
 
-struct form_record {
+struct alignas(64) form_record {
   cell fbody;            // the operator value the route is for; nil: none
   route how;
   element_kind op_kind;  // the class of the operator expression
@@ -99,7 +107,7 @@ struct form_record {
 };
 
 namespace form_detail {
-extern form_record records[cons_store_size];
+extern form_record records[cons_store_size + 1];
 extern std::uint16_t record_slot[cons_store_size];
 extern std::uint64_t records_made_at;
 form_record& new_record(cell e);
@@ -113,7 +121,7 @@ inline form_record& record_of(cell e) {
   if (slot == 0 || records_made_at != watched_changes) [[unlikely]] {
     return new_record(e);
   }
-  return records[slot - 1];
+  return records[slot];
 }
 
 // Decides the route of the form e, whose record is r, for the operator value
