@@ -237,7 +237,7 @@ cell apply_value(cell func, cell fbody, cell args, cell env) {
 // cond up to its choice: the tests of the clauses in order, and the value
 // expression of the first clause whose test is not nil; nil when there is
 // none (whose value is nil too).
-cell chosen_value(cell clauses, cell env) {
+[[gnu::noinline]] cell chosen_value(cell clauses, cell env) {
   for (list_walk w(clauses); !w.done(); w.next()) {
     const cell clause = w.element();
     if (eval(car(clause), env) != nil) return car(cdr(clause));
@@ -245,9 +245,13 @@ cell chosen_value(cell clauses, cell env) {
   return nil;
 }
 
-// chosen_value from the walk w on: the clauses it has not passed yet.
-cell choice_from(list_walk& w, cell env) {
-  for (; !w.done(); w.next()) {
+// chosen_value after the tests of the first one or two clauses of the list
+// clauses: from the pair after the first, or, when second is a pair, after
+// that one (the rest of the first pair as it was read before).
+[[gnu::noinline]] cell choice_after(cell clauses, cell second, cell env) {
+  list_walk w(clauses);
+  if (second != nil) w.next_to(second);
+  for (w.next(); !w.done(); w.next()) {
     const cell clause = w.element();
     if (eval(car(clause), env) != nil) return car(cdr(clause));
   }
@@ -266,11 +270,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (watched_changes == changes) return first.value;
     return car(cdr(car(clauses)));
   }
-  list_walk w(clauses);
-  if (watched_changes != changes) {
-    w.next();
-    return choice_from(w, env);
-  }
+  if (watched_changes != changes) return choice_after(clauses, nil, env);
   const cell rest = pair_of(clauses).cdr_e;
   if (rest == nil) return nil;
   if (element_value(second.test, second_test_kind, env) != nil) {
@@ -278,9 +278,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     return car(cdr(car(rest)));
   }
   if (watched_changes == changes) return nil;
-  w.next_to(rest);
-  w.next();
-  return choice_from(w, env);
+  return choice_after(clauses, rest, env);
 }
 
 // eval_list of the argument list args of a closure route, whose record r
