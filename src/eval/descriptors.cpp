@@ -1,7 +1,5 @@
 #include "eval/descriptors.h"
 
-#include <cstring>
-
 #include "eval/lookup.h"
 #include "memory/store.h"
 #include "memory/symbols.h"

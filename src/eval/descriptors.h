@@ -52,7 +52,8 @@ extern function_routine known_functions[cons_store_size];
 // remembered; else null.  Any word may be passed.
 inline const function_routine* known_function(cell code) {
   if (!is_pair(code)) return nullptr;
-  const function_routine& f = descriptor_detail::known_functions[pair_index(code)];
+  const function_routine& f =
+      descriptor_detail::known_functions[pair_index(code)];
   return f.fn != nullptr ? &f : nullptr;
 }
 

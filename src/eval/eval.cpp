@@ -435,7 +435,7 @@ inline values3 three_values(const form_record& r, cell env) {
       case route::quote:
         return r->call.arg[0];
       case route::setq:
-        return lisp::assign(r->call.arg[0], r->call.arg[1], env);
+        return assign(r->call.arg[0], r->call.arg[1], env);
       case route::cond_clauses:
       case route::cond: {
         const cell value = r->how == route::cond

@@ -141,7 +141,8 @@ void decide_function(form_record& r, cell e, cell fbody) {
     case arity_2:
     case arity_env_2:
       if (take_arguments(r, e, 2, true)) {
-        how = f->code == arity_env_2 ? route::call_env_2 : builtin_route(*f->fn);
+        how = f->code == arity_env_2 ? route::call_env_2
+                                     : builtin_route(*f->fn);
         if (how == route::general) how = route::call_2;
       }
       break;

@@ -90,7 +90,8 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   // append2: a copy of that list ending in env, its last element copied
   // first: the captured environment's from its end, then the entries from
   // the one made first.
-  const int end = captured == nil ? n : collect_pairs(captured, copy_scratch, n);
+  const int end =
+      captured == nil ? n : collect_pairs(captured, copy_scratch, n);
   cell r = env;
   for (int i = end; i > n;) {
     r = cons(pair_of(copy_scratch[--i]).car_e, r);
