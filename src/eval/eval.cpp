@@ -199,7 +199,7 @@ cell eval_rest(list_walk& w, cell result, cell last, cell env) {
     if (result == nil) {
       result = p;
     } else {
-      set_cdr(last, p);
+      set_new_cdr(last, p);
     }
     last = p;
   }
@@ -299,7 +299,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (result == nil) {
       result = q;
     } else {
-      set_cdr(last, q);
+      set_new_cdr(last, q);
     }
     last = q;
     passed[i] = p;

@@ -86,7 +86,7 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
     copy_scratch[n++] = entry;  // two new pairs each: n stays in bounds
   }
   // concat2: the captured environment goes after the last binding.
-  if (last != nil && captured != nil) set_cdr(last, captured);
+  if (last != nil && captured != nil) set_new_cdr(last, captured);
   // append2: a copy of that list ending in env, its last element copied
   // first: the captured environment's from its end, then the entries from
   // the one made first.

@@ -36,6 +36,11 @@ inline cell cdr(cell e) {
 // is made (see watched rests in store.h).
 void set_cdr(cell p, cell value);
 
+// set_cdr for a pair that the caller is still building a list of, which
+// nothing else can reach yet, so that no cache can be watching its rest:
+// the reader's lists, the lists of values and the bindings of application.
+inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
+
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);
 
