@@ -119,7 +119,7 @@ for w in $workloads; do
   while IFS="$(printf '\t')" read -r pw p expected c; do
     if [ "$pw" = "$w" ]; then set -- "$@" "${c#* } < ${c%% *}"; fi
   done < plan.tsv
-  hyperfine --ignore-failure --warmup 3 --min-runs 10 --style none \
+  hyperfine --ignore-failure --warmup 3 --min-runs 30 --style none \
       --export-json "results/$w.json" "$@" > /dev/null
 done
 
