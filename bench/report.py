@@ -21,8 +21,14 @@ PEERS = ("picolisp", "newlisp", "tinyscheme")
 
 # Targets.
 STARTUP_WALL_FLOOR_RATIO = 1.3
-STARTUP_INSTRUCTIONS = 150_000
-HALF_OF_BEST_PEER = ("fib", "pure")
+STARTUP_INSTRUCTIONS = 60_000
+# The evaluation workloads against picolisp: at most its instructions (the
+# bar) and at most half of them (the goal); on pure also at most its wall
+# time.
+AGAINST_PICOLISP = ("fib", "fact", "pure")
+PICOLISP_BAR = 1.0
+PICOLISP_GOAL = 0.5
+WALL_AGAINST_PICOLISP = ("pure",)
 GROWTH_RATIO = 1.3
 PEAK_RSS_KIB = 1.5 * 1024
 
@@ -125,13 +131,25 @@ def targets(runs, order, results):
                 f" × {program}'s instructions, "
                 f"{ratio(ours['median_ms'], peer['median_ms'])} × its median "
                 f"wall time (target < 1 for both)"))
-    for workload in HALF_OF_BEST_PEER:
-        best = best_peer(runs, workload, "instructions")
-        ours = runs[workload, OURS]["instructions"]
+    for workload in AGAINST_PICOLISP:
+        ours = runs[workload, OURS]
+        peer = runs[workload, "picolisp"]
+        share = ours["instructions"] / peer["instructions"]
         lines.append(verdict(
-            ours <= best / 2,
-            f"{workload}: {ours / best:.2f} × the best peer's instructions "
-            f"(target ≤ 0.5)"))
+            share <= PICOLISP_BAR,
+            f"{workload}: {share:.3f} × picolisp's instructions "
+            f"(bar ≤ {PICOLISP_BAR})"))
+        lines.append(verdict(
+            share <= PICOLISP_GOAL,
+            f"{workload}: {share:.3f} × picolisp's instructions "
+            f"(goal ≤ {PICOLISP_GOAL})"))
+    for workload in WALL_AGAINST_PICOLISP:
+        ours = runs[workload, OURS]["median_ms"]
+        peer = runs[workload, "picolisp"]["median_ms"]
+        lines.append(verdict(
+            ours <= peer,
+            f"{workload}: {ours / peer:.3f} × picolisp's median wall time "
+            f"(bar ≤ 1)"))
     whole = runs["read9000", OURS]["instructions"]
     parts = runs["read9x1000", OURS]["instructions"]
     lines.append(verdict(

@@ -28,7 +28,7 @@ bench/generate.sh "$work"
 printf '' > "$work/empty"
 
 # The workloads in table order.
-workloads="startup selfcheck fib read9000 read9x1000 fact load pure"
+workloads="startup selfcheck fib read9000 read9x1000 fact load pure alist"
 
 # expected WORKLOAD: a line that the workload's correct output holds (an
 # extended regular expression).
@@ -41,6 +41,7 @@ expected() {
     fact) echo '(^|> )0$' ;;
     load) echo '(^|> )86$' ;;
     pure) echo '(^|> )1048576$' ;;
+    alist) echo '(^|> )11261$' ;;
   esac
 }
 
@@ -118,7 +119,7 @@ for w in $workloads; do
   while IFS="$(printf '\t')" read -r pw p expected c; do
     if [ "$pw" = "$w" ]; then set -- "$@" "${c#* } < ${c%% *}"; fi
   done < plan.tsv
-  hyperfine --ignore-failure --warmup 3 --min-runs 10 --style none \
+  hyperfine --ignore-failure --warmup 3 --min-runs 30 --style none \
       --export-json "results/$w.json" "$@" > /dev/null
 done
 

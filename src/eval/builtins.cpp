@@ -11,11 +11,20 @@ namespace lisp {
 
 namespace {
 
+// An argument that is not a number: nil counts as 0, anything else is
+// reported.
+[[gnu::noinline]] std::uint32_t other_operand(cell v) {
+  if (v != nil) throw_error("Not a number %s", sprint_e(v));
+  return 0;
+}
+
 // The integer of a number argument, in unsigned form so that sums,
 // differences and products wrap without overflowing.
-std::uint32_t operand(cell v) {
-  if (v != nil && !is_number(v)) throw_error("Not a number %s", sprint_e(v));
-  return static_cast<std::uint32_t>(number_value(v));
+inline std::uint32_t operand(cell v) {
+  if (is_number(v)) [[likely]] {
+    return static_cast<std::uint32_t>(number_value(v));
+  }
+  return other_operand(v);
 }
 
 cell result(std::uint32_t r) {

@@ -6,6 +6,12 @@
 
 namespace lisp {
 
+namespace descriptor_detail {
+function_routine known_functions[cons_store_size];
+}  // namespace descriptor_detail
+
+using descriptor_detail::known_functions;
+
 void make_self_value_symbol(const char* name, cell* var) {
   const cell s = make_symbol(name);
   *var = s;
@@ -35,6 +41,17 @@ void make_sform(const char* name, routine2 func) { bind_sform(name, func); }
 
 void make_special_sform(cell* s, const char* name, routine2 func) {
   *s = bind_sform(name, func);
+}
+
+const function_routine& remember_function(cell code, const routine* fn,
+                                          arity_code arity) {
+  function_routine& f = known_functions[pair_index(code)];
+  f = function_routine{fn, arity};
+  return f;
+}
+
+void forget_functions() {
+  for (function_routine& f : known_functions) f = function_routine{};
 }
 
 }  // namespace lisp

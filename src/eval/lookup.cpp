@@ -38,14 +38,14 @@ cell local_binding(cell key, cell env) {
   return nil;
 }
 
-// The pairs being copied by bind_params, so that the copy can be made from
-// the last element back without recursing.  A walk never passes more pairs
-// than are in use.
+// The entries made by bind_params, then the pairs of the captured
+// environment, so that the copy can be made from the last element back
+// without recursing.  A walk never passes more pairs than are in use.
 cell copy_scratch[cons_store_size];
 
 // Gives the new pair p its summary, where it can have one: its element is an
 // entry (a pair) and its rest is nil or a summarised pair.
-void note_summary(cell p) {
+inline void note_summary(cell p) {
   const cons_t& pair = pair_of(p);
   key_summary& s = summaries[pair_index(p)];
   if (!is_pair(pair.car_e)) return;
@@ -74,28 +74,49 @@ cell find_binding(cell s, cell env) {
 }
 
 cell bind_params(cell params, cell values, cell captured, cell env) {
-  // pairlis, keeping the entries for the copy, front first.  The first
-  // spine pair made is the last of the new list.
+  // pairlis, keeping the entries in the order they are made.
   int n = 0;
   cell bindings = nil;
   cell last = nil;
   for (list_walk w(params); !w.done(); w.next()) {
-    bindings = acons(w.element(), car(values), bindings);
+    const cell entry = cons(w.element(), car(values));
+    bindings = cons(entry, bindings);
     values = cdr(values);
     if (last == nil) last = bindings;
-    ++n;
-  }
-  for (int i = 0; i < n; ++i, bindings = pair_of(bindings).cdr_e) {
-    copy_scratch[i] = bindings;
+    copy_scratch[n++] = entry;  // two new pairs each: n stays in bounds
   }
   // concat2: the captured environment goes after the last binding.
-  if (last != nil && captured != nil) set_cdr(last, captured);
-  // append2: the captured environment's pairs join the bindings' in the
-  // copy, which ends in env itself; its last element is copied first.
-  n = collect_pairs(captured, copy_scratch, n);
+  if (last != nil && captured != nil) set_new_cdr(last, captured);
+  // append2: a copy of that list ending in env, its last element copied
+  // first: the captured environment's from its end, then the entries from
+  // the one made first.
+  const int end =
+      captured == nil ? n : collect_pairs(captured, copy_scratch, n);
   cell r = env;
-  while (n > 0) {
-    r = cons(pair_of(copy_scratch[--n]).car_e, r);
+  for (int i = end; i > n;) {
+    r = cons(pair_of(copy_scratch[--i]).car_e, r);
+    note_summary(r);
+  }
+  for (int i = 0; i < n; ++i) {
+    r = cons(copy_scratch[i], r);
+    note_summary(r);
+  }
+  return r;
+}
+
+cell bind_parameters(cell params, cell values, cell env) {
+  cell entries[3];
+  int n = 0;
+  cell bindings = nil;
+  for (cell p = params; p != nil; p = pair_of(p).cdr_e) {
+    entries[n] = cons(pair_of(p).car_e, car(values));
+    bindings = cons(entries[n], bindings);
+    values = cdr(values);
+    ++n;
+  }
+  cell r = env;
+  for (int i = 0; i < n; ++i) {
+    r = cons(entries[i], r);
     note_summary(r);
   }
   return r;

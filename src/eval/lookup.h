@@ -10,11 +10,12 @@
 //  - The global index: for every symbol, its first binding in `top_env`.
 //    `top_env` grows only at its front, through `bind_global`, which updates
 //    the index; `forget_bindings` empties both.
-//  - Key summaries: every pair of an environment that `bind_params` builds
-//    carries a 32-bit summary of the keys from there to the end, so that a
-//    search for a name the summary rules out stops at once.  A summary holds
-//    while the environment's last pair still ends in nil, which the search
-//    tests; `forget_bindings` drops every summary.
+//  - Key summaries: every pair of an environment that `bind_params` or
+//    `bind_parameters` builds carries a 32-bit summary of the keys from
+//    there to the end, so that a search for a name the summary rules out
+//    stops at once.  A summary holds while the environment's last pair
+//    still ends in nil, which the search tests; `forget_bindings` drops
+//    every summary.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ cell find_binding(cell s, cell env);
 // append2(concat2(pairlis(params, values), captured), env), built in one
 // pass with the same pairs in the same order and the same faults reported.
 cell bind_params(cell params, cell values, cell captured, cell env);
+
+// bind_params for a proper list of at most three parameters and no captured
+// environment, which needs no checks: the same pairs in the same order.
+cell bind_parameters(cell params, cell values, cell env);
 
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.

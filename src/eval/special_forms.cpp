@@ -15,6 +15,10 @@ cell setq(cell e, cell env) {
   const cell v = car(e);
   const cell s = car(cdr(e));
   if (!is_symbol(v)) throw_error("setq require symbol for 1'st argument");
+  return assign(v, s, env);
+}
+
+cell assign(cell v, cell s, cell env) {
   const cell binding = find_binding(v, env);
   if (binding != nil) {
     const cell value = eval(s, env);

@@ -17,6 +17,10 @@ cell quote_f(cell e, cell env);
 // symbol for 1'st argument" and "unbound variable: %s".
 cell setq(cell e, cell env);
 
+// setq after its check: stores the value of s in the binding of the symbol
+// v, or adds a global binding where env is nil; the result is v.
+cell assign(cell v, cell s, cell env);
+
 // (cond (test value) ...): the value of the first clause whose test is not
 // nil, else nil.
 cell cond(cell e, cell env);

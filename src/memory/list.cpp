@@ -20,7 +20,10 @@ void not_a_list(cell e) {
 
 void circular_list() { throw_error("Circular list"); }
 
-void set_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
+void set_cdr(cell p, cell value) {
+  note_rest_change(p);
+  pair_of(p).cdr_e = value;
+}
 
 int list_len(cell list) {
   int n = 0;

@@ -32,8 +32,14 @@ inline cell cdr(cell e) {
   return nil;
 }
 
-// Makes value the rest of the pair p.
+// Makes value the rest of the pair p: the one way to change a pair after it
+// is made (see watched rests in store.h).
 void set_cdr(cell p, cell value);
+
+// set_cdr for a pair that the caller is still building a list of, which
+// nothing else can reach yet, so that no cache can be watching its rest:
+// the reader's lists, the lists of values and the bindings of application.
+inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);
@@ -71,6 +77,12 @@ class list_walk {
   cell element() const { return pair_of(pair_).car_e; }
   void next() {
     pair_ = pair_of(pair_).cdr_e;
+    arrive();
+  }
+  // Moves on to rest, the rest of the current pair as it was read before
+  // (next() would read it again).
+  void next_to(cell rest) {
+    pair_ = rest;
     arrive();
   }
 

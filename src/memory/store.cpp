@@ -14,6 +14,19 @@ int cons_pt = 0;
 symbol_t symbol[symbol_store_size];
 int symbol_pt = 0;
 
+std::uint64_t watched_changes = 0;
+
+namespace store_detail {
+
+bool watched[cons_store_size];
+
+void note_watched_change() {
+  ++watched_changes;
+  std::memset(watched, 0, sizeof watched);
+}
+
+}  // namespace store_detail
+
 cell t_sym = nil;
 cell func_sym = nil;
 cell sform_sym = nil;
@@ -87,6 +100,7 @@ void reset_stores() {
   std::memset(symbol_index, 0, sizeof symbol_index);
   cons_pt = 0;
   symbol_pt = 0;
+  store_detail::note_watched_change();  // the pairs are handed out again
   t_sym = func_sym = sform_sym = lambda_sym = macro_sym = quote_sym = nil;
 }
 

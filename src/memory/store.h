@@ -7,6 +7,10 @@
 // class, tested in that order.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "base/limits.h"
 #include "memory/cell.h"
 
@@ -27,18 +31,26 @@ extern symbol_t symbol[symbol_store_size];
 extern int symbol_pt;  // symbols made so far
 
 // A word is a symbol (pair) when it is the address of a slot (pair) already
-// handed out.  Numbers are odd and never pass these tests.  The offset from
-// the start of the store is taken unsigned, so that one comparison tests
-// both ends: a word below the store wraps around to a huge offset.
+// handed out.  Both tests take the word's offset from the start of the
+// store, unsigned, and turn it right by the bits of the record's size: the
+// offset of a record's address becomes its index, while any offset with a
+// low bit set (an odd word, which is a number, or an address inside a
+// record) brings that bit round to the top and becomes too large, as does
+// a word below the store, whose offset wraps around.  So one comparison
+// with the count of records in use decides.
+inline constexpr int symbol_shift = std::countr_zero(sizeof(symbol_t));
+inline constexpr int pair_shift = std::countr_zero(sizeof(cons_t));
+static_assert(sizeof(symbol_t) == std::size_t{1} << symbol_shift);
+static_assert(sizeof(cons_t) == std::size_t{1} << pair_shift);
+
 inline bool is_symbol(cell e) {
   const cell offset = e - reinterpret_cast<cell>(&symbol[0]);
-  return !is_number(e) &&
-         offset < static_cast<cell>(symbol_pt) * sizeof(symbol_t);
+  return std::rotr(offset, symbol_shift) < static_cast<cell>(symbol_pt);
 }
 
 inline bool is_pair(cell e) {
   const cell offset = e - reinterpret_cast<cell>(&cons_cell[0]);
-  return !is_number(e) && offset < static_cast<cell>(cons_pt) * sizeof(cons_t);
+  return std::rotr(offset, pair_shift) < static_cast<cell>(cons_pt);
 }
 
 // The pair or the name behind a word already known to be of that class.
@@ -49,10 +61,35 @@ inline const char* symbol_name(cell e) {
 
 // The index in its store of a pair or symbol word already known to be one.
 inline std::size_t pair_index(cell p) {
-  return (p - reinterpret_cast<cell>(&cons_cell[0])) / sizeof(cons_t);
+  return (p - reinterpret_cast<cell>(&cons_cell[0])) >> pair_shift;
 }
 inline std::size_t symbol_slot(cell s) {
-  return (s - reinterpret_cast<cell>(&symbol[0])) / sizeof(symbol_t);
+  return (s - reinterpret_cast<cell>(&symbol[0])) >> symbol_shift;
+}
+
+// Watched rests.  A pair's first element never changes once it is made; its
+// rest changes only through `set_cdr` (list.h).  A cache that relies on the
+// rest of a pair watches it, and `set_cdr` of a watched pair adds one to
+// `watched_changes`, clears every mark (what relied on them is out of date
+// now) and only then stores the new rest.  A cache compares the count with
+// the one it was filled at, and empties itself when they differ.  A new
+// session counts as a change too.
+extern std::uint64_t watched_changes;
+
+namespace store_detail {
+extern bool watched[cons_store_size];
+void note_watched_change();
+}  // namespace store_detail
+
+// Marks the rest of the pair p as one that a cache relies on.
+inline void watch_rest(cell p) { store_detail::watched[pair_index(p)] = true; }
+
+// Counts a change of the rest of the pair p if it is watched; called by
+// `set_cdr` before it stores the new rest.
+inline void note_rest_change(cell p) {
+  if (store_detail::watched[pair_index(p)]) [[unlikely]] {
+    store_detail::note_watched_change();
+  }
 }
 
 // A new pair (car_a . cdr_a); calls `gc` when the store is full.

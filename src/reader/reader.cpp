@@ -27,14 +27,14 @@ cell read_list() {
       if (get_token()->kind != ')') {
         throw_error(") required after '%s'", sprint_e(tail));
       }
-      set_cdr(last, tail);
+      set_new_cdr(last, tail);
       return list;
     }
     const cell p = cons(read_next(t), nil);
     if (list == nil) {
       list = p;
     } else {
-      set_cdr(last, p);
+      set_new_cdr(last, p);
     }
     last = p;
   }

@@ -1,0 +1,7 @@
+(setq entries (lambda (n) (cond ((= n 0) nil) (t (acons n (- (* n 37) (* (/ (* n 37) 101) 101)) (entries (- n 1)))))))
+(setq data (entries 300))
+(setq mapped (lambda (f l) (cond ((= l nil) nil) (t (cons (f (car l)) (mapped f (cdr l)))))))
+(setq kept (lambda (p l) (cond ((= l nil) nil) ((p (car l)) (cons (car l) (kept p (cdr l)))) (t (kept p (cdr l))))))
+(setq total (lambda (l) (cond ((= l nil) 0) (t (+ (car l) (total (cdr l)))))))
+(total (mapped cdr (kept (lambda (e) (> (cdr e) 50)) data)))
+(assoc 100 data)

@@ -1,0 +1,214 @@
+#include "eval/forms.h"
+
+#include <cstring>
+
+#include "eval/builtins.h"
+#include "eval/routine.h"
+#include "eval/special_forms.h"
+#include "memory/symbols.h"
+
+namespace lisp {
+
+namespace form_detail {
+
+// The records, handed out from 1 in the order forms are first evaluated,
+// and for every pair the index of its record (0: none).  There is at most
+// one record per pair, so the records never run out.
+form_record records[cons_store_size + 1];
+std::uint16_t record_slot[cons_store_size];
+std::uint64_t records_made_at = 0;  // watched_changes when they were made
+
+static_assert(cons_store_size < UINT16_MAX);
+
+}  // namespace form_detail
+
+using namespace form_detail;
+
+namespace {
+
+int records_used = 0;
+
+void forget_records() {
+  std::memset(record_slot, 0, sizeof record_slot);
+  records_used = 0;
+  records_made_at = watched_changes;
+}
+
+// Reads the first n arguments of the form e into r, watching the rests that
+// lead to them; with exact, the list must end after them, and the rest that
+// says so is watched as well.  False when the arguments are not there.
+bool take_arguments(form_record& r, cell e, int n, bool exact) {
+  watch_rest(e);
+  cell p = pair_of(e).cdr_e;
+  for (int i = 0; i < n; ++i) {
+    if (!is_pair(p)) return false;
+    r.call.arg[i] = pair_of(p).car_e;
+    r.kind[i] = kind_of(r.call.arg[i]);
+    if (exact || i + 1 < n) watch_rest(p);
+    p = pair_of(p).cdr_e;
+  }
+  return !exact || p == nil;
+}
+
+// Reads the parts of the clauses of the cond form e into r, when it has one
+// or two of them, each a list of one element or more, watching the rests
+// that lead to them.  False for any other clause list.
+bool take_clauses(form_record& r, cell e) {
+  watch_rest(e);
+  int n = 0;
+  for (cell p = pair_of(e).cdr_e; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 2 || !is_pair(p)) return false;
+    const cell clause = pair_of(p).car_e;
+    if (!is_pair(clause)) return false;
+    const cell rest = pair_of(clause).cdr_e;
+    if (rest != nil && !is_pair(rest)) return false;
+    watch_rest(p);
+    watch_rest(clause);
+    const clause_parts c{pair_of(clause).car_e,
+                         rest == nil ? nil : pair_of(rest).car_e};
+    r.clause[n] = c;
+    r.kind[2 * n] = kind_of(c.test);
+    r.kind[2 * n + 1] = kind_of(c.value);
+    ++n;
+  }
+  if (n < 2) r.clause[1] = clause_parts{nil, nil};
+  return n > 0;
+}
+
+// The number of elements of a parameter list of at most three, watching its
+// rests; -1 for any other list.
+int parameter_count(cell params) {
+  int n = 0;
+  for (cell p = params; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 3 || !is_pair(p)) return -1;
+    watch_rest(p);
+    ++n;
+  }
+  return n;
+}
+
+// The route of a closure fbody (lambda params body captured ...): its first
+// three pairs lead to the parts.
+void decide_closure(form_record& r, cell e, cell fbody) {
+  const cell p1 = pair_of(fbody).cdr_e;
+  if (!is_pair(p1)) return;
+  const cell p2 = pair_of(p1).cdr_e;
+  if (!is_pair(p2)) return;
+  const cell p3 = pair_of(p2).cdr_e;
+  if (!is_pair(p3)) return;
+  const int count = parameter_count(pair_of(p1).car_e);
+  if (count < 0 || !take_arguments(r, e, count, true)) return;
+  watch_rest(fbody);
+  watch_rest(p1);
+  watch_rest(p2);
+  r.closure = closure_parts{pair_of(p1).car_e, pair_of(p2).car_e,
+                            pair_of(p3).car_e};
+  r.count = static_cast<std::uint8_t>(count);
+  r.how = route::closure;
+}
+
+// The route of a built-in that is computed in place, else general.
+route builtin_route(const routine& fn) {
+  if (const routine2* f = std::get_if<routine2>(&fn)) {
+    if (*f == add) return route::add;
+    if (*f == subtract) return route::subtract;
+    if (*f == multiply) return route::multiply;
+    if (*f == gt) return route::greater;
+    if (*f == eq) return route::same;
+  }
+  return route::general;
+}
+
+void decide_function(form_record& r, cell e, cell fbody) {
+  const function_routine* f = known_function(pair_of(fbody).cdr_e);
+  if (f == nullptr) {
+    // The general application decodes the descriptor, or reports it; the
+    // next evaluation decides again.
+    r.fbody = nil;
+    return;
+  }
+  route how = route::general;
+  switch (f->code) {
+    case arity_list:
+      how = route::call_list;
+      break;
+    case arity_1:
+    case arity_env_1:
+      if (take_arguments(r, e, 1, true)) {
+        how = f->code == arity_1 ? route::call_1 : route::call_env_1;
+      }
+      break;
+    case arity_2:
+    case arity_env_2:
+      if (take_arguments(r, e, 2, true)) {
+        how = f->code == arity_env_2 ? route::call_env_2
+                                     : builtin_route(*f->fn);
+        if (how == route::general) how = route::call_2;
+      }
+      break;
+    case arity_3:
+    case arity_env_3:
+      if (take_arguments(r, e, 3, true)) {
+        how = f->code == arity_3 ? route::call_3 : route::call_env_3;
+      }
+      break;
+    default:
+      break;
+  }
+  if (how == route::general) return;
+  r.how = how;
+  r.call.function = f->fn;
+  watch_rest(fbody);
+}
+
+void decide_special_form(form_record& r, cell e, cell fbody) {
+  const routine* found =
+      find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
+  if (found == nullptr) return;
+  const routine2 form = std::get<routine2>(*found);
+  if (form == quote_f && take_arguments(r, e, 1, false)) {
+    r.how = route::quote;
+  } else if (form == setq && take_arguments(r, e, 2, false) &&
+             r.kind[0] == element_kind::symbol) {
+    r.how = route::setq;
+  } else if (form == cond) {
+    r.how = take_clauses(r, e) ? route::cond_clauses : route::cond;
+  } else {
+    return;
+  }
+  watch_rest(fbody);
+}
+
+}  // namespace
+
+namespace form_detail {
+
+form_record& new_record(cell e) {
+  if (records_made_at != watched_changes) forget_records();
+  std::uint16_t& slot = record_slot[pair_index(e)];
+  if (slot == 0) {
+    slot = static_cast<std::uint16_t>(++records_used);
+    form_record& r = records[slot];
+    r = form_record{};
+    r.op_kind = kind_of(pair_of(e).car_e);
+  }
+  return records[slot];
+}
+
+}  // namespace form_detail
+
+void decide_route(form_record& r, cell e, cell fbody) {
+  r.fbody = fbody;
+  r.how = route::general;
+  if (!is_pair(fbody)) return;
+  const cell tag = pair_of(fbody).car_e;
+  if (tag == func_sym) {
+    decide_function(r, e, fbody);
+  } else if (tag == sform_sym) {
+    decide_special_form(r, e, fbody);
+  } else if (tag == lambda_sym) {
+    decide_closure(r, e, fbody);
+  }
+}
+
+}  // namespace lisp

@@ -1,0 +1,131 @@
+// Form records: what application has learnt about a form, kept for the next
+// time the form is evaluated.
+//
+// A form is a pair evaluated as an application, (operator . arguments).
+// Its record holds the class of the operator expression, and a route: how
+// the operator's value, a word compared with the one the route was decided
+// for, is applied here, with what the route needs (the arguments and their
+// classes, the decoded routine, the parts of a closure).  Every route gives
+// exactly what the general application gives; any shape the routes do not
+// cover, and every error, is left to the general application.
+//
+// What invalidates a record.  A pair's first element never changes, so the
+// classes of the operator expression and of the arguments are fixed once
+// read.  Rests do change, through `set_cdr` only, so a route watches the
+// rests it relies on: those of the form itself and of its argument list's
+// pairs, of the first pair of a descriptor, of the first three pairs of a
+// closure and of its parameter list's pairs, of the pairs of a cond's
+// clause list and of its clauses.  A change of any watched rest empties all
+// records (see watched rests in store.h), and so does a new session.  A
+// route is also decided again whenever the operator's value is another word
+// than the one it was decided for.
+//
+// An evaluation can therefore leave a record that was looked up before it
+// out of date.  A route reads what it needs of a record before it evaluates
+// anything; where it goes on along the form after an evaluation (the
+// clauses of cond, the arguments of a closure), it compares
+// `watched_changes` with the count it started at and, if they differ, goes
+// on as the general application does, from the pairs as they are now.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/descriptors.h"
+#include "memory/cell.h"
+#include "memory/store.h"
+
+namespace lisp {
+
+// The class of an element, which says how it is evaluated.
+enum class element_kind : std::uint8_t {
+  constant,  // nil or a number: its own value
+  symbol,    // the value of its binding
+  form,      // a pair: an application
+  other,     // a word of no class, which evaluation reports
+};
+
+inline element_kind kind_of(cell e) {
+  if (e == nil || is_number(e)) return element_kind::constant;
+  if (is_symbol(e)) return element_kind::symbol;
+  return is_pair(e) ? element_kind::form : element_kind::other;
+}
+
+// How a form applies the operator value its route was decided for.
+enum class route : std::uint8_t {
+  general,     // the general application
+  call_1,      // a function descriptor of code 1, 2 or 3 (101, 102 or 103),
+  call_2,      // whose count the arguments in call.arg meet
+  call_3,
+  call_env_1,
+  call_env_2,
+  call_env_3,
+  call_list,   // a function descriptor of code -1
+  add,         // the built-ins +, -, *, > and eq (also bound as =), whose
+  subtract,    // two arguments are in call.arg, computed in place
+  multiply,
+  greater,
+  same,
+  quote,       // quote of call.arg[0]
+  setq,        // setq of the symbol call.arg[0] to call.arg[1]
+  cond,        // cond
+  cond_clauses,  // cond of one or two clauses, whose parts are in clause
+  closure,     // a closure whose parameters the arguments meet
+};
+
+// The arguments of a call, and the routine called.
+struct call_parts {
+  cell arg[3];
+  const routine* function;
+};
+
+// The parts of a closure.
+struct closure_parts {
+  cell params;
+  cell body;
+  cell captured;
+};
+
+// A clause of cond: its test and its value expression (nil for a clause of
+// one element).
+struct clause_parts {
+  cell test;
+  cell value;
+};
+
+struct alignas(64) form_record {
+  cell fbody;            // the operator value the route is for; nil: none
+  route how;
+  element_kind op_kind;  // the class of the operator expression
+  element_kind kind[4];  // the classes of the arguments, or of the tests and
+                         // values of the clauses
+  std::uint8_t count;    // closure: the number of arguments
+  union {
+    call_parts call;           // the calls, the built-ins, quote and setq
+    closure_parts closure;     // closure
+    clause_parts clause[2];    // cond_clauses
+  };
+};
+
+namespace form_detail {
+extern form_record records[cons_store_size + 1];
+extern std::uint16_t record_slot[cons_store_size];
+extern std::uint64_t records_made_at;
+form_record& new_record(cell e);
+}  // namespace form_detail
+
+// The record of the form e, a pair, made at the first call with no route
+// decided.  It stays valid until the next evaluation.
+inline form_record& record_of(cell e) {
+  using namespace form_detail;
+  const std::uint16_t slot = record_slot[pair_index(e)];
+  if (slot == 0 || records_made_at != watched_changes) [[unlikely]] {
+    return new_record(e);
+  }
+  return records[slot];
+}
+
+// Decides the route of the form e, whose record is r, for the operator value
+// fbody, and watches what the route relies on.  Evaluates nothing.
+void decide_route(form_record& r, cell e, cell fbody);
+
+}  // namespace lisp

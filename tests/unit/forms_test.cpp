@@ -1,0 +1,231 @@
+// Form records and the decoded-function cache: whatever happens to the
+// pairs a route relies on, before an evaluation or during it, and whatever
+// sessions ran before, the answer is the general application's.
+//
+// The built-in (poke p x) makes x the rest of the pair p with set_cdr and
+// gives nil: the one change a program can make, to any pair.  Programs
+// themselves reach only some pairs that way (the transcript form_records
+// shows how); poke reaches every pair a route watches.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "eval/descriptors.h"
+#include "eval/eval.h"
+#include "eval/init.h"
+#include "fixture.h"
+#include "memory/list.h"
+#include "memory/store.h"
+#include "memory/symbols.h"
+
+namespace lisp::testing {
+namespace {
+
+cell poke(cell p, cell x) {
+  if (!is_pair(p)) throw_error("poke needs a pair");
+  set_cdr(p, x);
+  return nil;
+}
+
+class forms_test : public interpreter_test {
+ protected:
+  void SetUp() override {
+    interpreter_test::SetUp();
+    make_func("poke", poke, arity_2);
+  }
+};
+
+// A program: each line and the printed value it must give, in order.
+using program = std::vector<std::pair<const char*, const char*>>;
+
+void run(const program& lines) {
+  for (const auto& [text, value] : lines) {
+    EXPECT_EQ(eval_text(text), value) << text;
+  }
+}
+
+// Each form is evaluated twice (a descriptor is decoded at its first
+// application, and the form's route decided at the next), a rest its route
+// relies on is changed, and the form is evaluated again.
+TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
+  const program programs[] = {
+      // The rests of a call's own pairs: the form's, a middle argument's,
+      // and the last one's, which ends the list.
+      {{"(setq f '(car '(1 2)))\n", "f"},
+       {"(eval f)\n", "1"},
+       {"(eval f)\n", "1"},
+       {"(poke f '('(5 6)))\n", "nil"},
+       {"(eval f)\n", "5"}},
+      {{"(setq h '(cons 1 2))\n", "h"},
+       {"(eval h)\n", "(1.2)"},
+       {"(eval h)\n", "(1.2)"},
+       {"(poke (cdr h) '(3))\n", "nil"},
+       {"(eval h)\n", "(1.3)"},
+       {"(poke (cdr (cdr h)) '(4))\n", "nil"},
+       {"(eval h)\n",
+        "ERROR: Wrong number of arguments 'cons' requires 2, but 3"}},
+      // The rest of a descriptor's first pair.
+      {{"(setq d (cons '*func* (cdr car)))\n", "d"},
+       {"(setq use (lambda () (d '(1 2))))\n", "use"},
+       {"(use)\n", "1"},
+       {"(use)\n", "1"},
+       {"(poke d (cdr cdr))\n", "nil"},
+       {"(use)\n", "(2)"}},
+      {{"(setq q (cons '*sform* (cdr quote)))\n", "q"},
+       {"(setq use (lambda () (q (t 1))))\n", "use"},
+       {"(use)\n", "(t 1)"},
+       {"(use)\n", "(t 1)"},
+       {"(poke q (cdr cond))\n", "nil"},
+       {"(use)\n", "1"}},
+      // The rests of a closure's first three pairs and of its parameter
+      // list; not the rest of its fourth pair, which lambda changes.
+      {{"(setq c '(lambda (x) (car x) ()))\n", "c"},
+       {"(setq use (lambda () (c '(1 2))))\n", "use"},
+       {"(use)\n", "1"},
+       {"(use)\n", "1"},
+       {"(poke c '((x) (cdr x) ()))\n", "nil"},
+       {"(use)\n", "(2)"},
+       {"(poke (cdr c) '((car (cdr x)) ()))\n", "nil"},
+       {"(use)\n", "2"},
+       {"(poke (car (cdr c)) '(w))\n", "nil"},
+       {"(use)\n", "ERROR: Wrong number of arguments 'c' requires 2, but 1"}},
+      {{"(setq c '(lambda (x) y ((y . 1))))\n", "c"},
+       {"(setq use (lambda () (c 0)))\n", "use"},
+       {"(use)\n", "1"},
+       {"(use)\n", "1"},
+       {"(poke (cdr (cdr c)) '(((y . 2))))\n", "nil"},
+       {"(use)\n", "2"}},
+      // The rests of a cond form, of the pairs of its clause list and of
+      // its clauses.
+      {{"(setq k '(cond (nil 1) (t 2)))\n", "k"},
+       {"(eval k)\n", "2"},
+       {"(eval k)\n", "2"},
+       {"(poke (car (cdr (cdr k))) '(3))\n", "nil"},
+       {"(eval k)\n", "3"},
+       {"(poke (cdr k) '((t 4)))\n", "nil"},
+       {"(eval k)\n", "4"},
+       {"(poke (cdr (cdr k)) '((t 5)))\n", "nil"},
+       {"(eval k)\n", "4"},
+       {"(poke k '((nil 6) (nil 7)))\n", "nil"},
+       {"(eval k)\n", "nil"},
+       {"(poke (cdr (cdr k)) '((t 8)))\n", "nil"},
+       {"(eval k)\n", "8"}},
+      // setq and quote forms.
+      {{"(setq s '(setq x 5))\n", "s"},
+       {"(eval s)\n", "x"},
+       {"(eval s)\n", "x"},
+       {"(poke (cdr s) '(6))\n", "nil"},
+       {"(eval s)\n", "x"},
+       {"x\n", "6"},
+       {"(poke s '(y 7))\n", "nil"},
+       {"(eval s)\n", "y"},
+       {"y\n", "7"}},
+      // A form evaluated again within one evaluation, with no new form in
+      // between that would make a record.
+      {{"(setq g '(car '(1 2)))\n", "g"},
+       {"(setq twice (lambda (x) (list (eval g) (poke g x) (eval g))))\n",
+        "twice"},
+       {"(twice '('(3 4)))\n", "(1 nil 3)"},
+       {"(twice '('(5 6)))\n", "(3 nil 5)"}},
+      {{"(setq qq '(quote a))\n", "qq"},
+       {"(eval qq)\n", "a"},
+       {"(eval qq)\n", "a"},
+       {"(poke qq '(b))\n", "nil"},
+       {"(eval qq)\n", "b"}},
+  };
+  for (const program& p : programs) run(p);
+}
+
+// Changes made by the evaluation of a part of the form itself.
+TEST_F(forms_test, changes_while_a_form_is_evaluated) {
+  run({
+      // cond: a false first test changes the second clause's value, then
+      // the clause list; a true test changes its own clause.
+      {"(setq second '(t 2))\n", "second"},
+      {"(setq k (list 'cond '((poke second '(3)) 1) second))\n", "k"},
+      {"(eval k)\n", "3"},
+      {"(setq k (list 'cond '((poke (cdr k) '((nil 4) (t 5))) 1) second))\n",
+       "k"},
+      {"(eval k)\n", "5"},
+      {"(setq first (list '(cdr (list (poke first '(5)) t)) 1))\n", "first"},
+      {"(eval (list 'cond first))\n", "5"},
+      {"(setq last (list '(cdr (list (poke last '(6)) t)) 1))\n", "last"},
+      {"(eval (list 'cond '(nil 0) last))\n", "6"},
+      {"(setq k (list 'cond '(nil 0) '((poke (cdr (cdr k)) '((t 7))) 1)))\n",
+       "k"},
+      {"(eval k)\n", "7"},
+      // The second test changes the rest of the clause list's first pair,
+      // which the walk over the clauses has passed.
+      {"(setq k (list 'cond '(nil 0) '((poke (cdr k) '((nil 8) (t 9))) 1)))\n",
+       "k"},
+      {"(eval k)\n", "nil"},
+      // A closure call: the first argument lengthens the argument list; the
+      // second changes the rest of the first argument's pair, which the
+      // evaluation of the arguments has passed; the first changes the
+      // parameter list into one that does not end in nil.
+      {"(setq two (lambda (a b) b))\n", "two"},
+      {"(setq call (list 'two '(poke (cdr (cdr call)) '(zz)) 1))\n", "call"},
+      {"(eval call)\n", "ERROR: Undefined symbol 'zz'"},
+      {"(setq three (lambda (a b c) c))\n", "three"},
+      {"(setq call (list 'three 1 '(poke (cdr call) '(zz zz)) 3))\n", "call"},
+      {"(eval call)\n", "3"},
+      {"(setq one '(lambda (x) x ()))\n", "one"},
+      {"(setq call '(one (poke (car (cdr one)) 5)))\n", "call"},
+      {"(eval call)\n", "ERROR: Not a list 5"},
+  });
+}
+
+// The operator expression of a form is evaluated before the form's route is
+// looked at; when that evaluation empties the records, the record looked up
+// before it may by then belong to another form.  Here it would belong to
+// (car (list car)), the first form evaluated after the records were
+// emptied inside grab, as the form itself was the first record before.
+TEST_F(forms_test, a_record_is_looked_up_again_after_the_operator) {
+  run({
+      {"(setq f '(car '(1 2)))\n", "f"},
+      {"(eval f)\n", "1"},
+      {"(eval f)\n", "1"},
+      {"(setq grab (lambda () (cond ((poke grab (cdr grab)) 0) "
+       "(t (car (list car))))))\n",
+       "grab"},
+      {"(poke f (cdr f))\n", "nil"},  // empties the records
+      {"((grab) '(1 2))\n", "1"},
+  });
+}
+
+// Pairs are handed out again after a reset, at the same addresses, and the
+// start-up bindings put the same descriptors in the same pairs: neither a
+// decoded function nor a form record of the earlier session may show.
+TEST_F(forms_test, a_new_session_remembers_nothing) {
+  const char* const call = "((cons '*func* code) '(5 6))\n";
+  const cell code = read_text("(1 . 1)");  // car's identifier and code
+  EXPECT_EQ(eval_text(call, acons(make_symbol("code"), code, nil)), "5");
+  for (int i = 0; i < 8; ++i) cons(nil, nil);  // room for g's parts below
+  const cell f = read_text("(car '(1 2))");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(printed(eval(f, nil)), "1");
+  const std::ptrdiff_t code_at = &pair_of(code) - &cons_cell[0];
+  const std::ptrdiff_t form_at = &pair_of(f) - &cons_cell[0];
+
+  reset_interpreter();
+  init();
+  make_func("poke", poke, arity_2);
+  while (cons_pt < code_at) cons(nil, nil);
+  const cell other = read_text("(2 . 1)");  // cdr's
+  ASSERT_EQ(&pair_of(other) - &cons_cell[0], code_at);
+  EXPECT_EQ(eval_text(call, acons(make_symbol("code"), other, nil)), "(6)");
+  // A form of the same operator at the same pair, whose argument lies
+  // elsewhere, made with cons alone: no set_cdr meets a pair that was
+  // watched in the earlier session.
+  while (cons_pt < form_at - 8) cons(nil, nil);
+  const cell numbers =
+      cons(make_number(7), cons(make_number(5), cons(make_number(6), nil)));
+  const cell quoted = cons(quote_sym, cons(numbers, nil));
+  const cell rest = cons(make_symbol("cdr"), cons(quoted, nil));
+  const cell g = cons(make_symbol("car"), cons(rest, nil));
+  ASSERT_EQ(&pair_of(g) - &cons_cell[0], form_at);
+  EXPECT_EQ(printed(eval(g, nil)), "5");
+}
+
+}  // namespace
+}  // namespace lisp::testing
