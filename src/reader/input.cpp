@@ -35,8 +35,9 @@ abandon_handler at_abandon = nullptr;
   throw_end_of_input();  // a handler that returned
 }
 
-// The length of the current line's text, measured once as the line is read
-// or set, so that handing out a character does not measure it again.
+// The length of the current line's text, measured once when the line
+// becomes current, so that handing out a character does not measure it
+// again.
 int read_buffer_length = 0;
 
 // Makes the text in read_buffer the current line, read from its start.
@@ -110,8 +111,7 @@ inline bool read_piece(std::FILE* stream, int size, bool filled,
 // there all the same.
 long long load_bytes_left = 0;
 
-// Reads the next line of the load file into read_buffer and measures its
-// text; false at its end, on a read failure, or once the bytes it had when
+// Reads the next line of the load file into read_buffer; false at its end, on a read failure, or once the bytes it had when
 // it was opened are read.
 bool read_load_line() {
   if (load_bytes_left == 0) return false;
@@ -120,7 +120,6 @@ bool read_load_line() {
   fetched line;
   if (!read_piece(input_stream, size, false, line)) return false;
   load_bytes_left -= line.bytes;
-  read_buffer_length = line.text;
   return true;
 }
 
@@ -139,8 +138,8 @@ bool wait_for_console_input() {
 }
 
 // Reads one console line as fgets(read_buffer, line_read_size, stdin)
-// would on a console that waits for input, and measures its text; false
-// when nothing could be read.  On a console that pauses, the piece read so
+// would on a console that waits for input; false when nothing could be
+// read.  On a console that pauses, the piece read so
 // far is kept, the wait is done here, and the line is read on.  From the
 // first pause on the line buffer is filled beforehand, so that pieces are
 // counted exactly even when they hold NUL bytes; in the piece that pauses
@@ -164,7 +163,6 @@ bool read_console_line() {
     }
     if (!wait_for_console_input()) break;
   }
-  read_buffer_length = line.text;
   return line.bytes > 0;
 }
 
@@ -221,7 +219,7 @@ void fetch_line() {
       }
     }
     if (read_buffer[0] == ';') continue;
-    read_buffer_pt = 0;  // the line was measured as it was read
+    start_line();
     return;
   }
 }
@@ -263,7 +261,6 @@ int get_one_line(const char* prompt_text) {
     flush_output();  // output lost to a failed write ends the process here
     switch (read_edited_line(prompt_text, read_buffer, line_read_size)) {
       case edited_line::read:
-        read_buffer_length = static_cast<int>(std::strlen(read_buffer));
         return 0;
       case edited_line::abandoned:
         return 1;
