@@ -24,7 +24,6 @@ using namespace lookup_detail;
 
 namespace {
 
-
 // assoc, stopping where a key summary rules the key out: the plain search
 // would have walked to the end and found nothing, and since a summarised
 // list is well formed and ends in nil, the skipped walk skips no error.
@@ -37,11 +36,6 @@ cell local_binding(cell key, cell env) {
   }
   return nil;
 }
-
-// The entries made by bind_params, then the pairs of the captured
-// environment, so that the copy can be made from the last element back
-// without recursing.  A walk never passes more pairs than are in use.
-cell copy_scratch[cons_store_size];
 
 // Gives the new pair p its summary, where it can have one: its element is an
 // entry (a pair) and its rest is nil or a summarised pair.
@@ -74,7 +68,8 @@ cell find_binding(cell s, cell env) {
 }
 
 cell bind_params(cell params, cell values, cell captured, cell env) {
-  // pairlis, keeping the entries in the order they are made.
+  // pairlis, keeping the entries in the order they are made, in
+  // copy_scratch (memory/list.h) ahead of the captured environment's pairs.
   int n = 0;
   cell bindings = nil;
   cell last = nil;

@@ -4,14 +4,7 @@
 
 namespace lisp {
 
-namespace {
-
-// The pairs of the list being copied by append2, so that the copy can be
-// made from the last element back without recursing.  A walk never passes
-// more pairs than are in use.
 cell copy_scratch[cons_store_size];
-
-}  // namespace
 
 void not_a_list(cell e) {
   char scratch[print_scratch_size];

@@ -52,6 +52,12 @@ cell concat2(cell a, cell b);
 // copy of a's last element is made first.
 cell append2(cell a, cell b);
 
+// Room for the pairs of a list being copied, so that the copy can be made
+// from its last element back without recursing: append2 and the building
+// of a body's environment use it, one copy at a time.  A walk never passes
+// more pairs than are in use.
+extern cell copy_scratch[cons_store_size];
+
 // Puts the pairs of list, front first, into pairs after the first n and
 // returns the new count.  Raises what a walk raises, and "Circular list"
 // for a list longer than the pairs in use.
