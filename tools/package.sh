@@ -35,10 +35,11 @@ if [ "${1:-deb}" = site ]; then
     head -n 1)" +%s)}
   name=lisp-playground-$version
   tarball=build/$name.tar.gz
+  rm -f build/lisp-playground-*.tar.gz
   tar -C build-web --sort=name --owner=0 --group=0 --numeric-owner \
-    --mode='u=rwX,go=rX' --mtime="@$stamp" --format=gnu \
-    --transform="s,^site,$name," -cf - site | gzip -9n > "$tarball.part"
-  mv "$tarball.part" "$tarball"
+    --mode='a-x,u+w,a+rX' --mtime="@$stamp" --format=gnu \
+    --transform="s,^site,$name," -cf "build/$name.tar" site
+  gzip -9n -f "build/$name.tar"
   echo "$tarball: $(wc -c < "$tarball") bytes"
   exit 0
 fi
@@ -47,7 +48,8 @@ quietly tools/deps.sh package
 quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 quietly cmake --build build -j "$jobs"
 deb=lisp_${version}_$(dpkg --print-architecture).deb
-rm -f "build/$deb"
+# Older packages would stand beside it under the same pattern.
+rm -f build/lisp_*.deb
 quietly cpack -G DEB --config build/CPackConfig.cmake -B build
 [ -f "build/$deb" ] || { tail -n 40 "$log"; echo "package.sh: cpack made no build/$deb"; exit 1; }
 echo "build/$deb: $(wc -c < "build/$deb") bytes"

@@ -10,7 +10,8 @@
 # dpkg -x into a temporary root, its program must run every example
 # session of the README (the tour among them) and of the manual page, every
 # installed example against its installed transcript, and "lisp test" as
-# the built program does.  Its manual page is the source's with the version
+# the built program does, also alone in that root where it is static and
+# the test runs as root.  Its manual page is the source's with the version
 # in the header, its changelog's latest entry is the version, and lintian,
 # where it is installed, reports no error and no warning.
 set -eu
@@ -115,6 +116,16 @@ expected_status=0
 cmp -s "$work/test.out" "$work/test.expected" && [ ! -s "$work/test.err" ] &&
   [ "$status" = "$expected_status" ] ||
   fail "lisp test: status $status, output $(head -c 300 "$work/test.out")"
+
+# Static, it runs in a root that holds nothing but the package.
+if [ "$static" = yes ] && [ "$(id -u)" = 0 ] && [ -x /usr/sbin/chroot ]; then
+  status=0
+  /usr/sbin/chroot "$root" /usr/bin/lisp test < /dev/null > "$work/test.out" 2>&1 ||
+    status=$?
+  cmp -s "$work/test.out" "$work/test.expected" && [ "$status" = "$expected_status" ] ||
+    fail "lisp test in a root of the package alone: status $status," \
+      "output $(head -c 300 "$work/test.out")"
+fi
 
 if command -v lintian > /dev/null; then
   lintian --fail-on error,warning -I --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
