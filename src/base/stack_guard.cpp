@@ -84,6 +84,13 @@ std::size_t obtainable_room(std::size_t want) {
 // no memory.  Only the top of each frame, where the call stores its return
 // address, is written, so large frames cover most of the way and small ones
 // the last stretch.
+//
+// A frame of a given step takes less than step bytes (its array is 512
+// bytes short of it), and the next frame begins below the current one: a
+// call is made only while the caller's frame, the callee's and low all
+// fit, so that no byte below low is ever touched.  Where the stack begins
+// relative to low changes with every start (the system places the stack at
+// random), so the bound must hold for every offset, not for a typical one.
 constexpr std::size_t coarse_step = std::size_t{64} << 10;
 constexpr std::size_t fine_step = std::size_t{4} << 10;
 
@@ -94,15 +101,20 @@ template <std::size_t step>
   asm("" : "+r"(bottom));  // a byte the compiler cannot know to be unset
   (void)*bottom;
   // The frame's address, not the array's: a sanitizer may move locals to a
-  // stack of its own, but never the frame.
+  // stack of its own, but never the frame.  This frame lies above
+  // here - step; a callee of step s lies above here - step - s.
   const std::uintptr_t here = frame_address();
   if (here >= low + 2 * step) {
     reach_down_to<step>(low);
   } else if constexpr (step > fine_step) {
-    if (here >= low + 2 * fine_step) reach_down_to<fine_step>(low);
+    if (here >= low + step + fine_step) reach_down_to<fine_step>(low);
   }
   keep_frame();
 }
+
+// The caller's frame of stack_guard_init and the first walking frame fit
+// in the smallest room.
+static_assert(smallest_main_stack >= 2 * coarse_step);
 
 }  // namespace
 
@@ -114,10 +126,13 @@ bool stack_guard_init() {
   // stays within the size limit: what the arguments, the environment and
   // the frames above this one take is no longer room.  An unlimited stack
   // is given no more room than the interpreter's own stack.
+  // The system counts the stack in whole pages: a limit that is no
+  // multiple of the page size allows only the whole pages within it.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t size_limit =
       limit.rlim_cur == RLIM_INFINITY
           ? frame
-          : std::min<std::uintptr_t>(limit.rlim_cur, frame);
+          : std::min<std::uintptr_t>(limit.rlim_cur / page * page, frame);
   const std::uintptr_t used = main_stack_end(frame, size_limit) - frame;
   std::size_t room = size_limit > used ? size_limit - used : 0;
   room = obtainable_room(std::min(room, interpreter_stack_size));

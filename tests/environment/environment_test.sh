@@ -130,6 +130,41 @@ lisp> " want_text=""
     one_thread $stack "$work/deep_print.in"
     result "one thread, stack $stack, printing at the deepest point" 1
   done
+  # The system places the stack at random at every start, and where the
+  # frames of the walk that grows the stack end, relative to the limit,
+  # moves with it: many starts for each of a sweep of limits, and a fine
+  # sweep, one KiB apart (no multiple of the page size every other step),
+  # across more than the largest frame of that walk, so that every offset
+  # comes up.  The limits just above the smallest room may end in a clean
+  # stop, depending on how much of the stack the environment takes.  For
+  # each limit the starts end at the first failure, which is reported.
+  # one_thread_starts STACK COUNT: runs the endless recursion COUNT times.
+  one_thread_starts() {
+    start=0
+    while [ $start -lt $2 ]; do
+      start=$((start + 1))
+      one_thread $1 "$work/recursion.in"
+      if [ "$1" -lt 163840 ] && grep -q "Stack too small" "$work/out"; then
+        want_end="Stack too small
+"
+      else
+        want_end=$recursion_end
+      fi
+      printf '%s' "$want_end" > "$work/want_end"
+      [ "$status" = 1 ] && [ ! -s "$work/err" ] \
+        && tail -c "$(wc -c < "$work/want_end")" "$work/out" \
+          | cmp -s - "$work/want_end" || break
+    done
+    result "one thread, stack $1, start $start of $2" 1
+  }
+  for kib in 144 150 160 170 200 250 512 768 1024 2048; do
+    one_thread_starts $((kib * 1024)) 20
+  done
+  kib=170
+  while [ $kib -le 300 ]; do
+    one_thread_starts $((kib * 1024 + kib % 2 * 512)) 2
+    kib=$((kib + 1))
+  done
   # What already sits on the stack is no room: 1.5 MiB of environment.
   fill=$(awk 'BEGIN { for (i = 0; i < 120000; i++) printf "x" }')
   want_end=$recursion_end
