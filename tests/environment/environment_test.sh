@@ -226,6 +226,23 @@ want_end="lisp> 7
 lisp> "
 result "a load file that grows by the program's own output" 1
 
+# A file that exists but cannot be opened is "File not found" too: one
+# that the user may not read, and any file when no descriptor is left.
+printf '(+ 1 2)\n' > "$work/locked.lisp"
+chmod 000 "$work/locked.lisp"
+printf '\\f locked\n(+ 3 4)\n' > "$work/locked.in"
+want_end="lisp> ** ERROR : File not found  'locked.lisp'
+
+lisp> 7
+lisp> "
+if [ -n "$as_user" ]; then
+  run "$work/locked.in" $as_user "$lisp"
+  result "a load file that may not be read" 1
+fi
+chmod 644 "$work/locked.lisp"
+run "$work/locked.in" sh -c 'ulimit -n 3 && exec "$0"' "$lisp"
+result "a load file with no descriptor left" 1
+
 # A long plain file is read to its end.
 yes 1 | head -n 200000 > "$work/long.lisp"
 printf '\\f long\n(+ 1 2)\n' > "$work/long.in"
