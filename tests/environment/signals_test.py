@@ -8,7 +8,7 @@ reports it), both while it waits for a line and during an evaluation.  At
 a terminal (a fresh pseudo-terminal that is the program's controlling
 terminal) Ctrl-\\ ends it by SIGQUIT, both while a line is typed and
 during an evaluation, and leaves the terminal in the modes it had before
-the program started.  Nothing may go to standard error.
+the program started; so do SIGTERM and SIGHUP.  Nothing may go to standard error.
 """
 
 import os
@@ -75,8 +75,9 @@ def sigint_on_pipes(running):
     assert status == -signal.SIGINT, "exit status %d" % status
 
 
-def quit_at_terminal(running):
-    """Ctrl-\\ while a line is typed, or while an evaluation runs."""
+def ended_at_terminal(running, sent=None):
+    """Ctrl-\\, or the signal sent, while a line is typed or while an
+    evaluation runs."""
     master, slave = pty.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
     before = termios.tcgetattr(slave)
@@ -99,22 +100,31 @@ def quit_at_terminal(running):
     else:
         os.write(master, b"(+ 1")  # a line being typed
         time.sleep(0.1)
-    os.write(master, CTRL_BACKSLASH)
+    if sent is None:
+        os.write(master, CTRL_BACKSLASH)
+    else:
+        program.send_signal(sent)
     status = program.wait(timeout=TIMEOUT)
     after = termios.tcgetattr(slave)
     os.close(slave)
     os.close(master)
     err.seek(0)
     assert err.read() == b"", "standard error is not empty"
-    assert status == -signal.SIGQUIT, "exit status %d" % status
+    assert status == -(sent or signal.SIGQUIT), "exit status %d" % status
     assert after == before, "terminal modes %r, before %r" % (after, before)
 
 
 CHECKS = [
     ("SIGINT on pipes, waiting for a line", lambda: sigint_on_pipes(False)),
     ("SIGINT on pipes, during an evaluation", lambda: sigint_on_pipes(True)),
-    ("Ctrl-\\ at a terminal, while a line is typed", lambda: quit_at_terminal(False)),
-    ("Ctrl-\\ at a terminal, during an evaluation", lambda: quit_at_terminal(True)),
+    ("Ctrl-\\ at a terminal, while a line is typed", lambda: ended_at_terminal(False)),
+    ("Ctrl-\\ at a terminal, during an evaluation", lambda: ended_at_terminal(True)),
+] + [
+    ("%s at a terminal, %s" % (sent.name, when),
+     lambda sent=sent, running=running: ended_at_terminal(running, sent))
+    for sent in (signal.SIGTERM, signal.SIGHUP)
+    for running, when in ((False, "while a line is typed"),
+                          (True, "during an evaluation"))
 ]
 
 
