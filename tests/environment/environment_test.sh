@@ -240,8 +240,11 @@ if [ -n "$as_user" ]; then
   result "a load file that may not be read" 1
 fi
 chmod 644 "$work/locked.lisp"
-run "$work/locked.in" sh -c 'ulimit -n 3 && exec "$0"' "$lisp"
-result "a load file with no descriptor left" 1
+# The sanitizer build, linked dynamically, needs a descriptor to start.
+if [ "$sanitize" != ON ]; then
+  run "$work/locked.in" sh -c 'ulimit -n 3 && exec "$0"' "$lisp"
+  result "a load file with no descriptor left" 1
+fi
 
 # A long plain file is read to its end.
 yes 1 | head -n 200000 > "$work/long.lisp"
