@@ -101,6 +101,9 @@ def main():
          lambda s: s.startswith(b"lisp> (+ 1 2)\n3\nlisp> ")),
         ("terminal, no LANG", at_terminal, None, range(3500, 14001, 50),
          lambda s: s.startswith(b"lisp> (+ 1 2)\n3\nlisp> ")),
+        # Where the interpreter's own stack of 8, 16 or 32 MiB just fits.
+        ("terminal, larger limits", at_terminal, "C.UTF-8", range(14000, 45001, 250),
+         lambda s: s.startswith(b"lisp> (+ 1 2)\n3\nlisp> ")),
         ("pipes", on_pipes, "C.UTF-8", range(3500, 14001, 100),
          lambda s: s == b"lisp> 3\nlisp> "),
     ]
