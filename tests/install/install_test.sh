@@ -3,9 +3,9 @@
 #
 #   install_test.sh BUILD SOURCE
 #
-# The prefix must hold the program, its manual page and every example, and
-# the installed program, started in the installed examples folder, must
-# load an example and print exactly its expected transcript.
+# The prefix must hold the program, its manual page, every example and the
+# tutorial, and the installed program, started in the installed examples
+# folder, must load an example and print exactly its expected transcript.
 set -eu
 build=$1
 source=$2
@@ -23,6 +23,8 @@ for file in "$source"/examples/*.lisp; do
   cmp -s "$file" "$examples/$(basename "$file")" \
     || fail "example $(basename "$file") not installed"
 done
+cmp -s "$source/docs/tutorial.md" "$prefix/share/doc/lisp/tutorial.md" \
+  || fail "no tutorial share/doc/lisp/tutorial.md"
 
 status=0
 (cd "$examples" && printf '\\f recursion\n' | "$prefix/bin/lisp") \
