@@ -31,7 +31,10 @@
 # Each session becomes a case of the transcript runner, named after its
 # document and the line where the block begins, and runs in a fresh
 # folder holding the example load files.  The exit status must be 1 (the
-# end of input or a fatal stop), standard error must stay empty.
+# end of input or a fatal stop), standard error must stay empty.  Then
+# piped_test.py checks what the tutorial says that no session shows: exit
+# statuses, a last line without its line break, SIGINT, when the pairs
+# run out.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$2" && pwd)
@@ -218,4 +221,7 @@ if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md" ||
   echo "0 passed, 1 failed"
   exit 1
 fi
-"$here/../transcripts/run.sh" "$1" "$work"
+status=0
+"$here/../transcripts/run.sh" "$1" "$work" || status=1
+python3 "$here/piped_test.py" "$1" || status=1
+exit "$status"
