@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """What the tutorial promises of a piped session that no session shows.
 
     piped_test.py LISP
