@@ -4,8 +4,8 @@
 #   install_test.sh BUILD SOURCE
 #
 # The prefix must hold the program, its manual page (with the version, as
-# the build makes it) and every example with its transcript, and
-# the installed program, started in the installed examples folder, must
+# the build makes it), every example with its transcript and the tutorial,
+# and the installed program, started in the installed examples folder, must
 # load an example and print exactly its expected transcript.
 set -eu
 build=$1
@@ -24,6 +24,8 @@ for file in "$source"/examples/*.lisp "$source"/examples/*.out; do
   cmp -s "$file" "$examples/$(basename "$file")" \
     || fail "example $(basename "$file") not installed"
 done
+cmp -s "$source/docs/tutorial.md" "$prefix/share/doc/lisp/tutorial.md" \
+  || fail "no tutorial share/doc/lisp/tutorial.md"
 
 status=0
 (cd "$examples" && printf '\\f recursion\n' | "$prefix/bin/lisp") \
