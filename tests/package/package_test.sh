@@ -86,11 +86,16 @@ docs=$root/usr/share/doc/lisp
 cmp -s "$source/packaging/copyright" "$docs/copyright" || fail "copyright differs"
 
 # The manual page: the source's, with the version in its header.
+# The .TH line is the first, or the second after a line of preprocessor
+# hints; every other line is the source's.
 gzip -dc "$root/usr/share/man/man1/lisp.1.gz" > "$work/lisp.1"
-head -n 1 "$work/lisp.1" | grep -q "^\\.TH LISP 1 \"[^\"]*\" \"lisp $version\" " ||
-  fail "manual page header: $(head -n 1 "$work/lisp.1")"
-tail -n +2 "$work/lisp.1" > "$work/lisp.1.rest"
-tail -n +2 "$source/man/lisp.1" | cmp -s - "$work/lisp.1.rest" ||
+heading=$(grep -n -m 1 '^\.TH ' "$work/lisp.1" | cut -d: -f1)
+[ "${heading:-0}" -ge 1 ] && [ "$heading" -le 2 ] &&
+  sed -n "${heading}p" "$work/lisp.1" |
+    grep -q "^\\.TH LISP 1 \"[^\"]*\" \"lisp $version\" " ||
+  fail "manual page header: $(sed -n "${heading:-1}p" "$work/lisp.1")"
+sed "${heading}d" "$work/lisp.1" > "$work/lisp.1.rest"
+sed "${heading}d" "$source/man/lisp.1" | cmp -s - "$work/lisp.1.rest" ||
   fail "the installed manual page is not man/lisp.1"
 if command -v man > /dev/null; then
   warnings=$(MANWIDTH=80 man --warnings -l "$work/lisp.1" 2>&1 > /dev/null)
