@@ -71,6 +71,10 @@ void steady_standard_output() {
   cookie_io_functions_t io{};
   io.write = write_steadily;
   if (std::FILE* steady = fopencookie(nullptr, "w", io)) stdout = steady;
+  // Each line goes out when it is complete, so that a signal that ends the
+  // program (SIGINT on a pipe, SIGTERM) loses no value already printed,
+  // also during a load, which reads no console line that would flush.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
 // Before main, so that nothing has been written to the stream it replaces.

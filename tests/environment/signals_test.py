@@ -4,7 +4,9 @@
     signals_test.py LISP
 
 A SIGINT ends a session on pipes by that signal (status 130, as a shell
-reports it), both while it waits for a line and during an evaluation.  At
+reports it), both while it waits for a line and during an evaluation; the
+values printed before it have all been delivered, also those of a load
+file that is still being read.  At
 a terminal (a fresh pseudo-terminal that is the program's controlling
 terminal) Ctrl-\\ ends it by SIGQUIT, both while a line is typed and
 during an evaluation, and leaves the terminal in the modes it had before
@@ -75,6 +77,27 @@ def sigint_on_pipes(running):
     assert status == -signal.SIGINT, "exit status %d" % status
 
 
+def sigint_during_load():
+    """SIGINT during a load, once its first values have been printed: they
+    reach the reader before the program ends, every line whole."""
+    with open(os.path.join(HOME, "long.lisp"), "wb") as f:
+        f.write(b"(+ 1 2)\n'done\n" + LONG_RUN + b"(setq d 40)\n(f)\n")
+    err = tempfile.TemporaryFile()
+    program = subprocess.Popen([LISP], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=err, env=ENV)
+    program.stdin.write(b"\\f " + HOME.encode() + b"/long\n")
+    program.stdin.flush()
+    shown = read_until(program.stdout.fileno(), b"3\ndone\nd\nf\nd\n")
+    time.sleep(0.05)  # (f) is being evaluated
+    program.send_signal(signal.SIGINT)
+    status = program.wait(timeout=TIMEOUT)
+    shown += program.stdout.read()
+    err.seek(0)
+    assert err.read() == b"", "standard error is not empty"
+    assert status == -signal.SIGINT, "exit status %d" % status
+    assert shown == b"lisp> 3\ndone\nd\nf\nd\n", "printed %r" % shown
+
+
 def ended_at_terminal(running, sent=None):
     """Ctrl-\\, or the signal sent, while a line is typed or while an
     evaluation runs."""
@@ -117,6 +140,7 @@ def ended_at_terminal(running, sent=None):
 CHECKS = [
     ("SIGINT on pipes, waiting for a line", lambda: sigint_on_pipes(False)),
     ("SIGINT on pipes, during an evaluation", lambda: sigint_on_pipes(True)),
+    ("SIGINT on pipes, during a load", sigint_during_load),
     ("Ctrl-\\ at a terminal, while a line is typed", lambda: ended_at_terminal(False)),
     ("Ctrl-\\ at a terminal, during an evaluation", lambda: ended_at_terminal(True)),
 ] + [
