@@ -13,6 +13,7 @@ the screen text before it is matched.
 import os
 import pty
 import re
+import resource
 import select
 import signal
 import struct
@@ -21,6 +22,7 @@ import sys
 import tempfile
 import time
 import fcntl
+import random
 import termios
 
 LISP = os.path.abspath(sys.argv[1])
@@ -68,9 +70,11 @@ class Session:
     home: the home folder, by default a new empty one.
     home_files: {name: text} made in the home folder.
     env: changes to the environment; None removes a variable.
+    limits: {resource.RLIMIT_...: value} set for the program.
     """
 
-    def __init__(self, files=None, home=None, home_files=None, env=None):
+    def __init__(self, files=None, home=None, home_files=None, env=None,
+                 limits=None):
         self.home = home or tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
         write_files(self.work, files)
@@ -83,6 +87,11 @@ class Session:
         if self.pid == 0:
             os.dup2(err, 2)
             os.chdir(self.work)
+            # As a shell starts it: Python itself ignores these two.
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            for limit, value in (limits or {}).items():
+                resource.setrlimit(limit, (value, value))
             os.execve(LISP, [LISP], environment)
         os.close(err)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -326,6 +335,147 @@ def history_costs_only_itself():
             raise AssertionError("HOME=%r: %s" % (home, e))
 
 
+def history_file_is_safe():
+    """The history file is used only when it is a regular file of the
+    user's own, with one name, not writable by group or others and not a
+    symbolic link; anything else in its place is neither read nor written
+    nor created, and the session keeps its lines in memory only.  A new
+    file gets mode 0600, a rewritten one keeps its mode."""
+    victim_text = "(+ 0 7)\n"
+
+    def victim():
+        fd, path = tempfile.mkstemp()
+        os.write(fd, victim_text.encode())
+        os.close(fd)
+        return path
+
+    def link_to_file(home):
+        target = victim()
+        os.symlink(target, os.path.join(home, HISTORY))
+        return target
+
+    def dangling_link(home):
+        target = os.path.join(tempfile.mkdtemp(), "made")
+        os.symlink(target, os.path.join(home, HISTORY))
+        return target
+
+    def hard_link(home):
+        target = victim()
+        os.link(target, os.path.join(home, HISTORY))
+        return target
+
+    def with_mode(mode, owner=None):
+        def make(home):
+            path = os.path.join(home, HISTORY)
+            with open(path, "w") as f:
+                f.write(victim_text)
+            os.chmod(path, mode)
+            if owner is not None:
+                os.chown(path, owner, -1)
+            return path
+        return make
+
+    cases = {"a link to a file": link_to_file,
+             "a dangling link": dangling_link,
+             "a second name of a file": hard_link,
+             "writable by others": with_mode(0o666),
+             "writable by the group": with_mode(0o620)}
+    if os.geteuid() == 0:  # a file of another user
+        cases["another user's"] = with_mode(0o600, owner=65534)
+    for name, make in cases.items():
+        try:
+            home = tempfile.mkdtemp()
+            target = make(home)
+            before = os.lstat(os.path.join(home, HISTORY))
+            s = Session(home=home)
+            s.expect("lisp> ")
+            s.line(UP + "(+ 1 1)", "2")         # nothing recalled from it
+            s.line("(+ 2 2)", "4")
+            s.type(UP + UP)                     # the session's own lines are
+            s.line("", "2")                     # kept in memory
+            s.end_of_input()
+            after = os.lstat(os.path.join(home, HISTORY))
+            assert (after.st_ino, after.st_mode) == (before.st_ino, before.st_mode), \
+                "history file replaced"
+            if os.path.lexists(target):
+                with open(target) as f:
+                    assert f.read() == victim_text, "written to"
+            else:
+                assert name == "a dangling link"
+            assert os.listdir(home) == [HISTORY], os.listdir(home)
+        except AssertionError as e:
+            raise AssertionError("%s: %s" % (name, e))
+
+    # A new file is its owner's alone; a full one rewritten keeps its mode.
+    home = tempfile.mkdtemp()
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.line("(+ 1 2)", "3")
+    s.end_of_input()
+    path = os.path.join(home, HISTORY)
+    assert os.stat(path).st_mode & 0o7777 == 0o600, oct(os.stat(path).st_mode)
+    with open(path, "w") as f:
+        f.write("".join("(+ 0 %d)\n" % i for i in range(1000)))
+    os.chmod(path, 0o640)
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.line("(+ 20 22)", "42")
+    s.end_of_input()
+    with open(path) as f:
+        assert f.read().splitlines()[-2:] == ["(+ 0 999)", "(+ 20 22)"]
+    assert os.stat(path).st_mode & 0o7777 == 0o640, oct(os.stat(path).st_mode)
+    assert os.listdir(home) == [HISTORY], os.listdir(home)
+
+
+def history_file_survives_failed_writes():
+    """A write to the history file that fails, here for the file-size
+    limit, leaves the file as it was, costs the session nothing, and a
+    session ended at any moment while it rewrites a full history leaves
+    the old file or the new one, never a mix."""
+    home = tempfile.mkdtemp()
+    path = os.path.join(home, HISTORY)
+    full = "".join("(+ 0 %d)%s\n" % (i, " " * 90) for i in range(1000))
+    half = full[:len(full) // 2]
+    # The limit below the new text of a full file, and a few bytes above
+    # the size of one with room left: both writes fail part way.
+    for text, limit in [(full, len(full) // 2), (half, len(half) + 5)]:
+        with open(path, "w") as f:
+            f.write(text)
+        s = Session(home=home, limits={resource.RLIMIT_FSIZE: limit})
+        s.expect("lisp> ")
+        s.line("(+ 20 22)", "42")
+        s.line("(+ 20 23)", "43")
+        s.end_of_input()
+        with open(path) as f:
+            assert f.read() == text, "history file changed at limit %d" % limit
+        assert os.listdir(home) == [HISTORY], os.listdir(home)
+
+    # Ended by SIGKILL at some moment of the rewrite of a file of 4 MB,
+    # within two milliseconds of the first sign of it: the file changed, or
+    # a new one beside it.
+    lines = ["(+ 0 %d)%s" % (i, " " * 4000) for i in range(1000)]
+    for attempt in range(12):
+        with open(path, "w") as f:
+            f.write("".join(l + "\n" for l in lines))
+        s = Session(home=home)
+        s.expect("lisp> ")
+        written = os.stat(path).st_mtime_ns
+        s.type("(+ 20 22)\r")
+        deadline = time.time() + TIMEOUT
+        while (time.time() < deadline and os.stat(path).st_mtime_ns == written
+               and not os.path.exists(path + ".new")):
+            pass
+        time.sleep(random.uniform(0, 0.002))
+        os.kill(s.pid, signal.SIGKILL)
+        os.waitpid(s.pid, 0)
+        os.close(s.fd)
+        os.unlink(s.errors)
+        with open(path) as f:
+            now = f.read().splitlines()
+        assert now in (lines, lines[1:] + ["(+ 20 22)"]), \
+            "a mixed file after %d tries: %d lines" % (attempt + 1, len(now))
+
+
 def bytes_reach_the_reader():
     """A line typed at a terminal reaches the reader byte for byte as the
     same line piped would, in every locale, whatever its bytes."""
@@ -435,7 +585,8 @@ def half_a_terminal():
 
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
-          history_lasts, history_costs_only_itself, bytes_reach_the_reader,
+          history_lasts, history_costs_only_itself, history_file_is_safe,
+          history_file_survives_failed_writes, bytes_reach_the_reader,
           unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
           half_a_terminal]
 
