@@ -175,7 +175,8 @@ wait_result wait_for_byte(unsigned char* byte) {
 
 // The editor's way of reading a character: 1 with the next one in *key, 0
 // at the end of input, -1 on a read error.  A SIGINT while the editor
-// waits reads as the Ctrl-C key.
+// waits reads as the Ctrl-C key.  It allocates nothing: `decoded` has room
+// for all that one byte can complete (see `start_editor`).
 int read_key(EditLine*, wchar_t* key) {
   while (decoded_pt == decoded.size()) {
     decoded.clear();
@@ -223,7 +224,7 @@ long tab_cursor = -1;
 // candidates agree, adds a blank after a name that is complete, and lists
 // the candidates when a Tab has already done all it can.  Among blanks at
 // the start of a line it is a tab, so that indented text can be pasted.
-unsigned char complete_word(EditLine* el, int) {
+unsigned char complete_or_list(EditLine* el) {
   const LineInfoW* line = el_wline(el);
   const std::string before = bytes_from_wide(
       std::wstring_view(line->buffer, static_cast<std::size_t>(line->cursor - line->buffer)));
@@ -260,6 +261,19 @@ unsigned char complete_word(EditLine* el, int) {
   return addition.empty() ? CC_REFRESH_BEEP : CC_REFRESH;
 }
 
+// The editor calls the Tab key's function from C, which no exception may
+// pass through: when the memory for the candidates or their listing
+// cannot be had, the key only beeps, and the line stays as it was or as
+// far as it was completed.
+unsigned char complete_word(EditLine* el, int) {
+  try {
+    return complete_or_list(el);
+  } catch (...) {
+    tab_cursor = -1;
+    return CC_REFRESH_BEEP;
+  }
+}
+
 // ---- History ----
 
 // Adds line to the history in memory; false when it is empty or the same
@@ -291,6 +305,7 @@ bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
   std::setlocale(LC_CTYPE, "");
+  decoded.reserve(wide_decoder::most_completed);
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
   editor = el_init("lisp", stdin, stdout, messages);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Terminal mode, tried for real under a pseudo-terminal.
 
-    terminal_test.py LISP
+    terminal_test.py LISP [ON]
+
+(ON for a sanitizer build, which skips what it cannot run under.)
 
 Each check starts LISP with its standard input and output on a fresh
 pseudo-terminal (standard error on a file that must stay empty), in a
@@ -26,6 +28,7 @@ import random
 import termios
 
 LISP = os.path.abspath(sys.argv[1])
+SANITIZED = sys.argv[2:] == ["ON"]  # a sanitizer build
 TIMEOUT = 20.0  # seconds to wait for any one expected text
 
 UP, DOWN, RIGHT, LEFT = "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"
@@ -275,6 +278,23 @@ def tab_completes():
     s.line("hel" + TAB, "42")
     s.line("\\f li" + TAB + "u" + TAB, "3")           # lib/util.lisp
     s.end_of_input()
+
+
+def tab_without_memory():
+    """Tab Tab with more candidates than the memory left can list beeps,
+    or lists them: the session goes on, nothing on standard error."""
+    if SANITIZED:
+        return  # the sanitizer's shadow memory needs more address space
+    files = {"many/%04d%s.lisp" % (i, "x" * 200): "" for i in range(5000)}
+    for kib in (40000, 48000):
+        s = Session(files, limits={resource.RLIMIT_AS: kib * 1024})
+        s.expect("lisp> ")
+        s.type("\\f many/" + TAB + TAB)
+        s.expect("\\f many/")
+        s.type(CTRL_C)
+        s.expect("\nlisp> ")
+        s.line("(+ 1 2)", "3")
+        s.end_of_input()
 
 
 def history_lasts():
@@ -585,6 +605,7 @@ def half_a_terminal():
 
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
+          tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
           unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
