@@ -517,6 +517,16 @@ def bytes_reach_the_reader():
         s.end_of_input()
 
 
+def nul_key_is_not_text():
+    """Ctrl-@ (the NUL byte) is an editor key, not a character of the
+    line: the line reaches the reader without it."""
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(+ 1 2" + "\0" + ")", "3")
+    s.line("'(ab" + "\0" + "cd)", "(abcd)")
+    s.end_of_input()
+
+
 def unknown_terminal():
     """Under a terminal type without an entry, or none, the screen shows
     the session and nothing else, and lines are still edited."""
@@ -608,7 +618,7 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
-          unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
+          nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
           half_a_terminal]
 
 
