@@ -301,10 +301,25 @@ std::FILE* message_sink() {
   return fopencookie(nullptr, "w", io);
 }
 
+// Takes the person's character set (LC_CTYPE) for the editor.  The C and
+// POSIX locales, which are what a session gets where nobody chose one (no
+// LANG in a container or over ssh), name only ASCII, while the terminal
+// almost always shows UTF-8: there the editor decodes UTF-8, so that a
+// typed character such as an accented letter is shown as itself.  Only
+// what is shown depends on this, never the bytes that reach the reader
+// (reader/wide_text.h).
+void use_terminal_character_set() {
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  if (chosen == nullptr || std::strcmp(chosen, "C") == 0 ||
+      std::strcmp(chosen, "POSIX") == 0) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C");
+  }
+}
+
 bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
-  std::setlocale(LC_CTYPE, "");
+  use_terminal_character_set();
   decoded.reserve(wide_decoder::most_completed);
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;

@@ -517,6 +517,25 @@ def bytes_reach_the_reader():
         s.end_of_input()
 
 
+def accents_shown_without_a_locale():
+    """Where no locale names a character set (LANG unset, the C or POSIX
+    locale), the terminal is taken to show UTF-8: a typed é shows as
+    itself while the line is edited, and still reaches the reader as its
+    two bytes."""
+    for locale in [{}, {"LANG": "C"}, {"LC_ALL": "POSIX"}, {"LANG": "xx_YY.nothing"}]:
+        try:
+            s = Session(env=locale)
+            s.expect("lisp> ")
+            s.type(b"'caf\xc3\xa9")
+            s.expect(b"'caf\xc3\xa9")
+            s.type(b" " + LEFT.encode() + BACKSPACE.encode())  # é is one character
+            s.line("", "caf")
+            assert b"\\U+DC" not in s.raw, s.raw
+            s.end_of_input()
+        except AssertionError as e:
+            raise AssertionError("%r: %s" % (locale, e))
+
+
 def nul_key_is_not_text():
     """Ctrl-@ (the NUL byte) is an editor key, not a character of the
     line: the line reaches the reader without it."""
@@ -618,7 +637,7 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
-          nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
+          accents_shown_without_a_locale, nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
           half_a_terminal]
 
 
