@@ -123,9 +123,50 @@ void act_on_signals() {
 
 // ---- Reading keys ----
 
+// A terminal in bracketed-paste mode, as an earlier program may have left
+// it, sends these around pasted text.  They are not input: they are taken
+// out of what is read, and the pasted text is taken as typed.
+constexpr std::string_view paste_markers[] = {"\x1b[200~", "\x1b[201~"};
+
+// Takes paste markers out of the bytes read, one byte at a time.
+class marker_filter {
+ public:
+  // Takes the next byte and appends to out the bytes that are input: none
+  // while it may still begin a marker.
+  void put(unsigned char byte, std::string& out) {
+    held += static_cast<char>(byte);
+    bool begins_marker = false;
+    for (const std::string_view marker : paste_markers) {
+      if (held == marker) {
+        held.clear();
+        return;
+      }
+      begins_marker = begins_marker || marker.starts_with(held);
+    }
+    if (!begins_marker) flush(out);
+  }
+
+  // Appends the bytes held back: the input has ended.
+  void flush(std::string& out) {
+    out += held;
+    held.clear();
+  }
+
+  // Forgets the bytes held back.
+  void clear() { held.clear(); }
+
+ private:
+  std::string held;  // at most a marker's length, which needs no allocation
+};
+
+// The most bytes that one call of marker_filter::put passes on.
+constexpr std::size_t most_unmarked = paste_markers[0].size();
+
 // What the editor reads is decoded here rather than by the editor, which
 // would drop every byte that is not a character of the locale's character
 // set (reader/wide_text.h).
+marker_filter markers;
+std::string unmarked;  // bytes that passed the filter, for the decoder
 wide_decoder decoder;
 std::wstring decoded;        // characters decoded and not yet handed out
 std::size_t decoded_pt = 0;  // the next of them
@@ -184,14 +225,20 @@ int read_key(EditLine*, wchar_t* key) {
     unsigned char byte = 0;
     switch (wait_for_byte(&byte)) {
       case wait_result::byte:
-        decoder.put(byte, decoded);
+        unmarked.clear();
+        markers.put(byte, unmarked);
+        for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         break;
       case wait_result::interrupt:
         clear_interrupt();
+        markers.clear();
         decoder.clear();
         *key = cancel_key;
         return 1;
       case wait_result::end:
+        unmarked.clear();
+        markers.flush(unmarked);
+        for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         decoder.finish(decoded);
         if (decoded.empty()) return 0;
         break;
@@ -320,7 +367,7 @@ bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
   use_terminal_character_set();
-  decoded.reserve(wide_decoder::most_completed);
+  decoded.reserve(wide_decoder::most_completed + most_unmarked);
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
   editor = el_init("lisp", stdin, stdout, messages);

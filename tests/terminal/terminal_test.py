@@ -517,6 +517,28 @@ def bytes_reach_the_reader():
         s.end_of_input()
 
 
+def pasted_with_markers():
+    """A terminal left in bracketed-paste mode marks pasted text with
+    ESC [ 200 ~ and ESC [ 201 ~: the markers are not input, even when they
+    come in pieces, and escape keys that merely begin like them still
+    work."""
+    start, end = "\x1b[200~", "\x1b[201~"
+    s = Session()
+    s.expect("lisp> ")
+    s.line(start + "(+ 20 22)" + end, "42")
+    s.line("(+ 1 2)", "3")                         # nothing left over
+    s.type(start + "(+ 1 1)\r(+ 2 2)\r" + end)     # two lines pasted
+    s.expect("2\nlisp> ")
+    s.expect("4\nlisp> ")
+    for part in [start[:3], start[3:] + "(* 6", " 7)\x1b[2", "01~"]:
+        s.type(part)
+        time.sleep(0.1)
+    s.line("", "42")
+    s.line("(+ 10 3" + "\x1bb" + "2" + CTRL_E + ")", "33")   # Meta-B
+    s.line("(+ 1 4" + "\x1b[D" + "2" + CTRL_E + ")", "25")   # left arrow
+    s.end_of_input()
+
+
 def accents_shown_without_a_locale():
     """Where no locale names a character set (LANG unset, the C or POSIX
     locale), the terminal is taken to show UTF-8: a typed é shows as
@@ -637,7 +659,8 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
-          accents_shown_without_a_locale, nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
+          pasted_with_markers, accents_shown_without_a_locale,
+          nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
           half_a_terminal]
 
 
