@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/exit.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "reader/completion.h"
@@ -119,6 +121,124 @@ void act_on_signals() {
     el_set(editor, EL_PREP_TERM, 1);
     el_set(editor, EL_REFRESH);
   }
+}
+
+// ---- The terminal while an evaluation runs ----
+//
+// After each line the editor gives the terminal back its usual modes, in
+// which the kernel echoes what is typed and collects it in lines of at
+// most 4095 bytes: what is typed ahead during an evaluation would show in
+// the middle of its output, and the end of a longer line pasted then be
+// lost.  So until the editor reads the next line the terminal neither
+// echoes nor collects lines: what is typed waits whole in the kernel (a
+// writer of more than it holds waits for room), and the editor shows it
+// when it reads it, as if typed then.  The keys that send signals still
+// do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the program and the
+// quit key (Ctrl-backslash) ends it.  Before the program ends (`exit_process`) and before a signal
+// ends or stops it, the terminal gets its usual modes back; after a stop
+// the quiet ones again.
+
+termios usual_modes;  // as the editor gives them back after a line
+termios quiet_modes;  // the same, without echo and lines
+volatile std::sig_atomic_t quiet = 0;  // whether quiet_modes are meant
+
+// The signals whose default action ends or stops the process, and which
+// may come while an evaluation runs; the terminal's modes are set right
+// before that action is taken.  SIGCONT sets the quiet modes again.
+constexpr int evaluation_signals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                      SIGALRM, SIGXCPU, SIGTSTP, SIGCONT};
+
+bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Sets the quiet modes again, if they are meant and the program has the
+// terminal: one continued in the background does not take it from the
+// shell.
+void quiet_again() {
+  if (quiet != 0 && in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+}
+
+void on_evaluation_signal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number != SIGCONT) {
+    if (quiet != 0) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    struct sigaction ours;
+    sigaction(signal_number, &action, &ours);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigset_t mask;
+    pthread_sigmask(SIG_UNBLOCK, &just_this, &mask);
+    raise(signal_number);
+    // Here only after a stop, or when no stop came (the process group is
+    // orphaned).
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(signal_number, &ours, nullptr);
+  }
+  quiet_again();
+  errno = saved_errno;
+}
+
+// Installs on_evaluation_signal for the evaluation signals that have
+// their default action; one that whoever started the program ignores
+// stays ignored.
+void catch_evaluation_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_evaluation_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal_number : evaluation_signals) {
+    struct sigaction before;
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
+}
+
+// Runs f with the evaluation signals blocked, so that their handler never
+// sees the modes half changed.
+template <typename F>
+void with_evaluation_signals_blocked(F f) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal_number : evaluation_signals) sigaddset(&blocked, signal_number);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+  f();
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Takes the modes the editor has just given back as the usual ones and
+// sets the quiet ones, for the evaluation that follows.
+void quiet_while_evaluating() {
+  termios now;
+  if (tcgetattr(STDIN_FILENO, &now) != 0) return;
+  with_evaluation_signals_blocked([&] {
+    usual_modes = now;
+    quiet_modes = now;
+    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    quiet_modes.c_cc[VMIN] = 1;
+    quiet_modes.c_cc[VTIME] = 0;
+    quiet = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+  });
+}
+
+// The editor is about to set its own modes: the quiet ones are no longer
+// meant.  Nothing typed is lost in the change.
+void end_quiet() {
+  with_evaluation_signals_blocked([] { quiet = 0; });
+}
+
+// Gives the terminal its usual modes, if the quiet ones are set: the
+// program ends.
+void give_terminal_back() {
+  with_evaluation_signals_blocked([] {
+    if (quiet != 0) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
+    quiet = 0;
+  });
 }
 
 // ---- Reading keys ----
@@ -390,6 +510,8 @@ bool start_editor() {
          complete_word);
   el_set(editor, EL_BIND, "^I", "lisp-complete", static_cast<char*>(nullptr));
   catch_interrupts();
+  catch_evaluation_signals();
+  exit_cleanup = give_terminal_back;
   return true;
 }
 
@@ -423,6 +545,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     line_cancelled = false;
     int count = 0;
     catch_editing_signals();
+    end_quiet();
     // The editor would take the terminal's edit modes only when it reads
     // the first key, after it has shown the prompt: what is typed in
     // between would be echoed by the terminal, and a Ctrl-D there be taken
@@ -434,6 +557,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;
     }
+    quiet_while_evaluating();
     // A Ctrl-C that came as a signal while the person typed is not for the
     // evaluation that follows.
     clear_interrupt();

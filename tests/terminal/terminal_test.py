@@ -26,6 +26,7 @@ import time
 import fcntl
 import random
 import termios
+import threading
 
 LISP = os.path.abspath(sys.argv[1])
 SANITIZED = sys.argv[2:] == ["ON"]  # a sanitizer build
@@ -232,6 +233,68 @@ def ctrl_c_stops_an_evaluation():
     s.line("(+ 2 2)", "4")          # the program goes on as after any error
     s.line("(> 22 d)", "t")         # d stays lowered: nothing is rolled back
     s.end_of_input()
+
+
+def typed_ahead_while_evaluating():
+    """What is typed while an evaluation runs shows nowhere in its output
+    and is kept whole, also a line longer than the kernel keeps of a line
+    (4095 bytes): the editor shows it when it reads it, and it runs as
+    typed.  Ctrl-Z there, where nobody could continue a stop, changes
+    nothing."""
+    def send_all(s, data):
+        while data:
+            data = data[os.write(s.fd, data):]
+
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(setq d 24)", "d")
+    s.line(LONG_RUN[1], "f")
+    s.type("(f)\r")
+    s.expect("(f)\n")
+    start = s.seen
+    time.sleep(0.3)
+    s.type("\x1a")
+    ahead = (" " * 5000 + "(+ 40 2)\r(+ 1 2)\r").encode()
+    writer = threading.Thread(target=send_all, args=(s, ahead))
+    writer.start()
+    s.expect("16777216\nlisp> ")
+    assert screen(s.raw)[start:s.seen] == b"16777216\nlisp> ", \
+        "echoed: %r" % screen(s.raw)[start:s.seen][:200]
+    s.expect("(+ 40 2)\n" + "lisp> " * 5 + "42\nlisp> (+ 1 2)\n3\nlisp> ")
+    writer.join()
+    s.end_of_input()
+
+
+def terminal_given_back_after_an_evaluation():
+    """Whatever ends the program while an evaluation runs, a signal or an
+    error that ends it, leaves the terminal in its usual modes."""
+    endings = {
+        "SIGTERM": (lambda s: os.kill(s.pid, signal.SIGTERM), -signal.SIGTERM),
+        "SIGHUP": (lambda s: os.kill(s.pid, signal.SIGHUP), -signal.SIGHUP),
+        "the quit key": (lambda s: s.type("\x1c"), -signal.SIGQUIT),
+    }
+    for name, (end, expected) in endings.items():
+        s = Session(limits={resource.RLIMIT_CORE: 0})
+        s.expect("lisp> ")
+        s.line("(setq d 24)", "d")
+        s.line(LONG_RUN[1], "f")
+        s.type("(f)\r")
+        s.expect("(f)\n")
+        time.sleep(0.3)
+        end(s)
+        status = s.finish()
+        assert status == expected, "%s: exit status %d" % (name, status)
+        assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+            "%s: terminal left quiet" % name
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(setq grow (lambda (l) (grow (cons 'x l))))", "grow")
+    s.type("(grow nil)\r")
+    s.expect("No memory")
+    status = s.finish()
+    assert status == 1, "No memory: exit status %d" % status
+    assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+        "No memory: terminal left quiet"
 
 
 def ctrl_c_stops_a_load():
@@ -655,7 +718,8 @@ def half_a_terminal():
 
 
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
-          ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
+          ctrl_c_stops_an_evaluation, typed_ahead_while_evaluating,
+          terminal_given_back_after_an_evaluation, ctrl_c_stops_a_load, tab_completes,
           tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
