@@ -77,11 +77,10 @@ void release_editing_signals() {
   }
 }
 
-// Takes the signal's own action (ending or stopping the process) with the
-// terminal in the modes it had before editing; back here after a stop.
-void take_default_action(int signal_number) {
-  el_set(editor, EL_PREP_TERM, 0);
-  std::fflush(stdout);
+// Takes the signal's own action, ending or stopping the process, even
+// from the signal's handler (only async-signal-safe calls); back here
+// after a stop, or when no stop comes (the process group is orphaned).
+void raise_with_default_action(int signal_number) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -95,6 +94,14 @@ void take_default_action(int signal_number) {
   raise(signal_number);
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   sigaction(signal_number, &ours, nullptr);
+}
+
+// Takes the signal's own action with the terminal in the modes it had
+// before editing.
+void take_default_action(int signal_number) {
+  el_set(editor, EL_PREP_TERM, 0);
+  std::fflush(stdout);
+  raise_with_default_action(signal_number);
 }
 
 // Acts on the signals recorded since the last call.
@@ -161,21 +168,7 @@ void on_evaluation_signal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number != SIGCONT) {
     if (quiet != 0) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    struct sigaction ours;
-    sigaction(signal_number, &action, &ours);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
-    sigset_t mask;
-    pthread_sigmask(SIG_UNBLOCK, &just_this, &mask);
-    raise(signal_number);
-    // Here only after a stop, or when no stop came (the process group is
-    // orphaned).
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    sigaction(signal_number, &ours, nullptr);
+    raise_with_default_action(signal_number);
   }
   quiet_again();
   errno = saved_errno;
