@@ -141,9 +141,9 @@ void act_on_signals() {
 // writer of more than it holds waits for room), and the editor shows it
 // when it reads it, as if typed then.  The keys that send signals still
 // do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the program and the
-// quit key (Ctrl-backslash) ends it.  Before the program ends (`exit_process`) and before a signal
-// ends or stops it, the terminal gets its usual modes back; after a stop
-// the quiet ones again.
+// quit key (Ctrl-backslash) ends it.  Before the program ends
+// (`exit_process`) and before a signal ends or stops it, the terminal gets
+// its usual modes back; after a stop the quiet ones again.
 
 termios usual_modes;  // as the editor gives them back after a line
 termios quiet_modes;  // the same, without echo and lines

@@ -542,10 +542,13 @@ def history_file_survives_failed_writes():
             f.write("".join(l + "\n" for l in lines))
         s = Session(home=home)
         s.expect("lisp> ")
-        written = os.stat(path).st_mtime_ns
+        def state():
+            info = os.stat(path)
+            return info.st_ino, info.st_mtime_ns, info.st_size
+        written = state()
         s.type("(+ 20 22)\r")
         deadline = time.time() + TIMEOUT
-        while (time.time() < deadline and os.stat(path).st_mtime_ns == written
+        while (time.time() < deadline and state() == written
                and not os.path.exists(path + ".new")):
             pass
         time.sleep(random.uniform(0, 0.002))
