@@ -511,8 +511,8 @@ def history_file_is_safe():
 
 
 def history_file_survives_failed_writes():
-    """A write to the history file that fails, here for the file-size
-    limit, leaves the file as it was, costs the session nothing, and a
+    """A write to the history file that fails, for the file-size limit or
+    a full disk, leaves the file as it was, costs the session nothing, and a
     session ended at any moment while it rewrites a full history leaves
     the old file or the new one, never a mix."""
     home = tempfile.mkdtemp()
@@ -532,6 +532,35 @@ def history_file_survives_failed_writes():
         with open(path) as f:
             assert f.read() == text, "history file changed at limit %d" % limit
         assert os.listdir(home) == [HISTORY], os.listdir(home)
+
+    # A full disk, where one can be mounted: a small file system in the
+    # home, filled up after the history file was written.
+    disk = tempfile.mkdtemp()
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                      capture_output=True).returncode == 0:
+        try:
+            full_small = "".join("(+ 0 %d)\n" % i for i in range(1000))
+            for text in ["(+ 1 2)\n" * 511 + "(+ 1\n", full_small]:
+                for name in os.listdir(disk):
+                    os.unlink(os.path.join(disk, name))
+                with open(os.path.join(disk, HISTORY), "w") as f:
+                    f.write(text)
+                try:
+                    with open(os.path.join(disk, "filler"), "wb") as f:
+                        while True:
+                            f.write(b"\0" * 1024)
+                            f.flush()
+                except OSError:
+                    pass
+                s = Session(home=disk)
+                s.expect("lisp> ")
+                s.line("(+ 20 22)", "42")
+                s.end_of_input()
+                with open(os.path.join(disk, HISTORY)) as f:
+                    assert f.read() == text, "history file changed on a full disk"
+                assert sorted(os.listdir(disk)) == [HISTORY, "filler"], os.listdir(disk)
+        finally:
+            subprocess.run(["umount", disk])
 
     # Ended by SIGKILL at some moment of the rewrite of a file of 4 MB,
     # within two milliseconds of the first sign of it: the file changed, or
