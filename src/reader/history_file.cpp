@@ -32,8 +32,8 @@ std::string history_path() {
 // True when the open file fd may serve as the history: a regular file of
 // the effective user, with no other name (a hard link made by someone
 // else to a file of ours would have us write into that file) and not
-// writable by group or others, who could put lines in it or read what
-// keeps being added.
+// writable by group or others, who could put lines in it for the up arrow
+// to offer.
 bool trusted(int fd) {
   struct stat info;
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
