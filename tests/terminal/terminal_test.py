@@ -91,9 +91,12 @@ class Session:
         if self.pid == 0:
             os.dup2(err, 2)
             os.chdir(self.work)
-            # As a shell starts it: Python itself ignores these two.
-            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            # With the default actions, as a shell starts a job at a
+            # terminal: Python ignores the last two, and whoever ran these
+            # tests in the background or under nohup the first three.
+            for sent in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP,
+                         signal.SIGPIPE, signal.SIGXFSZ):
+                signal.signal(sent, signal.SIG_DFL)
             for limit, value in (limits or {}).items():
                 resource.setrlimit(limit, (value, value))
             os.execve(LISP, [LISP], environment)
@@ -282,7 +285,10 @@ def terminal_given_back_after_an_evaluation():
         s.expect("(f)\n")
         time.sleep(0.3)
         end(s)
-        status = s.finish()
+        try:
+            status = s.finish()
+        except AssertionError as e:
+            raise AssertionError("%s: %s" % (name, e))
         assert status == expected, "%s: exit status %d" % (name, status)
         assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
             "%s: terminal left quiet" % name
@@ -291,7 +297,10 @@ def terminal_given_back_after_an_evaluation():
     s.line("(setq grow (lambda (l) (grow (cons 'x l))))", "grow")
     s.type("(grow nil)\r")
     s.expect("No memory")
-    status = s.finish()
+    try:
+        status = s.finish()
+    except AssertionError as e:
+        raise AssertionError("No memory: %s" % e)
     assert status == 1, "No memory: exit status %d" % status
     assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
         "No memory: terminal left quiet"
