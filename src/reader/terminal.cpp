@@ -68,6 +68,22 @@ void catch_editing_signals() {
   action.sa_flags = SA_RESTART;  // the wait for input is cut short all the same
   for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
     sigaction(editing_signals[i], &action, &actions_before[i]);
+    // One that whoever started the program ignores stays ignored.
+    if (actions_before[i].sa_handler == SIG_IGN) {
+      sigaction(editing_signals[i], &actions_before[i], nullptr);
+    }
+  }
+}
+
+// Lets a signal that came after the editor's last wait for a key, and so
+// was only recorded, take its course now, with the actions the signals
+// have outside editing.
+void pass_on_late_signals() {
+  for (const int late : {SIGHUP, SIGQUIT, SIGTERM, SIGTSTP}) {
+    if (arrived[late] != 0) {
+      arrived[late] = 0;
+      raise(late);
+    }
   }
 }
 
@@ -546,6 +562,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     el_set(editor, EL_PREP_TERM, 1);
     const wchar_t* line = el_wgets(editor, &count);
     release_editing_signals();
+    pass_on_late_signals();
     if (line == nullptr || count <= 0) {
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;

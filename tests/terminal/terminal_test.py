@@ -75,10 +75,11 @@ class Session:
     home_files: {name: text} made in the home folder.
     env: changes to the environment; None removes a variable.
     limits: {resource.RLIMIT_...: value} set for the program.
+    ignored: signals the program starts with ignored.
     """
 
     def __init__(self, files=None, home=None, home_files=None, env=None,
-                 limits=None):
+                 limits=None, ignored=()):
         self.home = home or tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
         write_files(self.work, files)
@@ -97,6 +98,8 @@ class Session:
             for sent in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP,
                          signal.SIGPIPE, signal.SIGXFSZ):
                 signal.signal(sent, signal.SIG_DFL)
+            for sent in ignored:
+                signal.signal(sent, signal.SIG_IGN)
             for limit, value in (limits or {}).items():
                 resource.setrlimit(limit, (value, value))
             os.execve(LISP, [LISP], environment)
@@ -304,6 +307,28 @@ def terminal_given_back_after_an_evaluation():
     assert status == 1, "No memory: exit status %d" % status
     assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
         "No memory: terminal left quiet"
+
+
+def ignored_signals_stay_ignored():
+    """A signal that whoever started the program ignores (as nohup does
+    SIGHUP) changes nothing, while a line is typed or during an
+    evaluation."""
+    s = Session(ignored=(signal.SIGHUP, signal.SIGTERM))
+    s.expect("lisp> ")
+    s.type("(+ 1 ")
+    s.expect("(+ 1 ")
+    for sent in (signal.SIGHUP, signal.SIGTERM):
+        os.kill(s.pid, sent)
+    time.sleep(0.1)
+    s.line("2)", "3")
+    s.line("(setq d 20)", "d")
+    s.line(LONG_RUN[1], "f")
+    s.type("(f)\r")
+    s.expect("(f)\n")
+    for sent in (signal.SIGHUP, signal.SIGTERM):
+        os.kill(s.pid, sent)
+    s.expect("1048576\nlisp> ")
+    s.end_of_input()
 
 
 def ctrl_c_stops_a_load():
@@ -760,7 +785,8 @@ def half_a_terminal():
 
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, typed_ahead_while_evaluating,
-          terminal_given_back_after_an_evaluation, ctrl_c_stops_a_load, tab_completes,
+          terminal_given_back_after_an_evaluation, ignored_signals_stay_ignored,
+          ctrl_c_stops_a_load, tab_completes,
           tab_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
