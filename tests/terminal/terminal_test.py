@@ -269,6 +269,8 @@ def typed_ahead_while_evaluating():
     s.expect("(+ 40 2)\n" + "lisp> " * 5 + "42\nlisp> (+ 1 2)\n3\nlisp> ")
     writer.join()
     s.end_of_input()
+    assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+        "terminal left quiet"
 
 
 def terminal_given_back_after_an_evaluation():
