@@ -3,6 +3,8 @@
 // Every exit of the program goes through `exit_process`.  Its definition,
 // exit.cpp, is linked on its own, so that a harness running many sessions
 // in one process can link a definition that returns control to it instead.
+// The program's exit.cpp also makes standard output, before main, wait for
+// its reader where it was left non-blocking, rather than fail.
 #pragma once
 
 namespace lisp {

@@ -3,7 +3,8 @@
 #
 #   install_test.sh BUILD SOURCE
 #
-# The prefix must hold the program, its manual page and every example, and
+# The prefix must hold the program, its manual page (with the version, as
+# the build makes it) and every example with its transcript, and
 # the installed program, started in the installed examples folder, must
 # load an example and print exactly its expected transcript.
 set -eu
@@ -16,10 +17,10 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 fail() { echo "FAIL install: $*"; exit 1; }
 
 [ -x "$prefix/bin/lisp" ] || fail "no program bin/lisp"
-cmp -s "$source/man/lisp.1" "$prefix/share/man/man1/lisp.1" \
-  || fail "no manual page share/man/man1/lisp.1"
+cmp -s "$build/package/lisp.1.gz" "$prefix/share/man/man1/lisp.1.gz" \
+  || fail "no manual page share/man/man1/lisp.1.gz"
 examples="$prefix/share/doc/lisp/examples"
-for file in "$source"/examples/*.lisp; do
+for file in "$source"/examples/*.lisp "$source"/examples/*.out; do
   cmp -s "$file" "$examples/$(basename "$file")" \
     || fail "example $(basename "$file") not installed"
 done
