@@ -33,11 +33,12 @@ std::string history_path() {
 // the effective user, with no other name (a hard link made by someone
 // else to a file of ours would have us write into that file) and not
 // writable by group or others, who could put lines in it for the up arrow
-// to offer.
+// to offer.  A file with no name left has just been replaced by another
+// session; `open_locked` then opens the new one.
 bool trusted(int fd) {
   struct stat info;
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-         info.st_uid == geteuid() && info.st_nlink == 1 &&
+         info.st_uid == geteuid() && info.st_nlink <= 1 &&
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 

@@ -152,102 +152,111 @@ void act_on_signals() {
 // which the kernel echoes what is typed and collects it in lines of at
 // most 4095 bytes: what is typed ahead during an evaluation would show in
 // the middle of its output, and the end of a longer line pasted then be
-// lost.  So until the editor reads the next line the terminal neither
-// echoes nor collects lines: what is typed waits whole in the kernel (a
-// writer of more than it holds waits for room), and the editor shows it
-// when it reads it, as if typed then.  The keys that send signals still
-// do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the program and the
-// quit key (Ctrl-backslash) ends it.  Before the program ends
-// (`exit_process`) and before a signal ends or stops it, the terminal gets
-// its usual modes back; after a stop the quiet ones again.
+// lost.  So until the editor reads the next line the terminal is quiet:
+// it neither echoes nor collects lines, what is typed waits whole in the
+// kernel (a writer of more than it holds waits for room), and the editor
+// shows it when it reads it, as if typed then.  The keys that send
+// signals still do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the
+// program and the quit key (Ctrl-backslash) ends it.
+//
+// Whenever the terminal is not in its usual modes, quiet or in the
+// editor's, the end of the program (`exit_process`) and a signal that
+// ends it first give it back those modes; a stop during an evaluation
+// too, and continuing makes the terminal quiet again.  While a line is
+// edited the editing signals above are taken as they say instead.
 
-termios usual_modes;  // as the editor gives them back after a line
-termios quiet_modes;  // the same, without echo and lines
-volatile std::sig_atomic_t quiet = 0;  // whether quiet_modes are meant
+enum terminal_modes : int { usual, editing, quiet };
+volatile std::sig_atomic_t modes_now = usual;
+termios usual_modes;  // as the program found them, then as the editor gives them back
+termios quiet_modes;  // the usual ones without echo and lines
 
-// The signals whose default action ends or stops the process, and which
-// may come while an evaluation runs; the terminal's modes are set right
-// before that action is taken.  SIGCONT sets the quiet modes again.
-constexpr int evaluation_signals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                                      SIGALRM, SIGXCPU, SIGTSTP, SIGCONT};
+// The signals that end the process by default and come from outside it;
+// not those of its own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS), whose handlers are the stack guard's or none.  SIGABRT is
+// here for an abort.
+constexpr int ending_signals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
+
+// Calls f with each signal whose handler is on_modes_signal: the ending
+// ones, the real-time ones, the stop of Ctrl-Z and the continue after it.
+template <typename F>
+void for_each_modes_signal(F f) {
+  for (const int signal_number : ending_signals) f(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    f(signal_number);
+  }
+  f(SIGTSTP);
+  f(SIGCONT);
+}
 
 bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
-// Sets the quiet modes again, if they are meant and the program has the
-// terminal: one continued in the background does not take it from the
-// shell.
+// Makes the terminal quiet again, if it is meant to be and the program
+// has it: one continued in the background leaves it to the shell.
 void quiet_again() {
-  if (quiet != 0 && in_foreground()) tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+  if (modes_now == quiet && in_foreground()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+  }
 }
 
-void on_evaluation_signal(int signal_number) {
+void on_modes_signal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number != SIGCONT) {
-    if (quiet != 0) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
+    if (modes_now != usual) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
     raise_with_default_action(signal_number);
   }
   quiet_again();
   errno = saved_errno;
 }
 
-// Installs on_evaluation_signal for the evaluation signals that have
-// their default action; one that whoever started the program ignores
-// stays ignored.
-void catch_evaluation_signals() {
+// Installs on_modes_signal for the signals above that have their default
+// action; one that whoever started the program ignores stays ignored.
+void catch_modes_signals() {
   struct sigaction action {};
-  action.sa_handler = on_evaluation_signal;
+  action.sa_handler = on_modes_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signal_number : evaluation_signals) {
+  for_each_modes_signal([&](int signal_number) {
     struct sigaction before;
     if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
       sigaction(signal_number, &action, nullptr);
     }
-  }
+  });
 }
 
-// Runs f with the evaluation signals blocked, so that their handler never
-// sees the modes half changed.
-template <typename F>
-void with_evaluation_signals_blocked(F f) {
+// Says that the terminal now has, or is about to have, the modes modes,
+// with the signals above blocked meanwhile, so that their handler never
+// sees the modes half changed; with set, also sets them.
+void set_modes(terminal_modes modes, bool set) {
   sigset_t blocked;
   sigemptyset(&blocked);
-  for (const int signal_number : evaluation_signals) sigaddset(&blocked, signal_number);
+  for_each_modes_signal([&](int signal_number) { sigaddset(&blocked, signal_number); });
   sigset_t mask;
   pthread_sigmask(SIG_BLOCK, &blocked, &mask);
-  f();
+  modes_now = modes;
+  if (set) tcsetattr(STDIN_FILENO, TCSANOW, modes == quiet ? &quiet_modes : &usual_modes);
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // Takes the modes the editor has just given back as the usual ones and
-// sets the quiet ones, for the evaluation that follows.
+// makes the terminal quiet, for the evaluation that follows.
 void quiet_while_evaluating() {
   termios now;
   if (tcgetattr(STDIN_FILENO, &now) != 0) return;
-  with_evaluation_signals_blocked([&] {
-    usual_modes = now;
-    quiet_modes = now;
-    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-    quiet_modes.c_cc[VMIN] = 1;
-    quiet_modes.c_cc[VTIME] = 0;
-    quiet = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
-  });
+  set_modes(usual, false);
+  usual_modes = now;
+  quiet_modes = now;
+  quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  quiet_modes.c_cc[VMIN] = 1;
+  quiet_modes.c_cc[VTIME] = 0;
+  set_modes(quiet, true);
 }
 
-// The editor is about to set its own modes: the quiet ones are no longer
-// meant.  Nothing typed is lost in the change.
-void end_quiet() {
-  with_evaluation_signals_blocked([] { quiet = 0; });
-}
-
-// Gives the terminal its usual modes, if the quiet ones are set: the
+// Gives the terminal its usual modes, if it does not have them: the
 // program ends.
 void give_terminal_back() {
-  with_evaluation_signals_blocked([] {
-    if (quiet != 0) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
-    quiet = 0;
-  });
+  if (modes_now != usual) set_modes(usual, true);
 }
 
 // ---- Reading keys ----
@@ -497,6 +506,7 @@ bool start_editor() {
   // reader itself classifies characters without the locale.
   use_terminal_character_set();
   decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  if (tcgetattr(STDIN_FILENO, &usual_modes) != 0) return false;
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
   editor = el_init("lisp", stdin, stdout, messages);
@@ -519,7 +529,7 @@ bool start_editor() {
          complete_word);
   el_set(editor, EL_BIND, "^I", "lisp-complete", static_cast<char*>(nullptr));
   catch_interrupts();
-  catch_evaluation_signals();
+  catch_modes_signals();
   exit_cleanup = give_terminal_back;
   return true;
 }
@@ -554,7 +564,8 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     line_cancelled = false;
     int count = 0;
     catch_editing_signals();
-    end_quiet();
+    // Nothing typed is lost in the change from quiet to editing.
+    set_modes(editing, false);
     // The editor would take the terminal's edit modes only when it reads
     // the first key, after it has shown the prompt: what is typed in
     // between would be echoed by the terminal, and a Ctrl-D there be taken
@@ -564,6 +575,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     release_editing_signals();
     pass_on_late_signals();
     if (line == nullptr || count <= 0) {
+      set_modes(usual, false);  // as the editor gave them back
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;
     }

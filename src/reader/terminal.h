@@ -19,8 +19,8 @@
 // Between lines, while what was read is evaluated, the terminal neither
 // echoes nor collects lines, so that what is typed ahead is kept whole
 // and shown only when the editor reads it; the signal keys still work.
-// Every end of the process (base/exit.h), and the signals that usually end
-// or stop it, give the terminal its usual modes back first.
+// Every end of the process (base/exit.h), and every signal sent to it
+// that ends or stops it, gives the terminal its usual modes back first.
 //
 // What is typed reaches the reader byte for byte as the same line piped
 // would, in every locale (reader/wide_text.h), without the marks that a

@@ -275,20 +275,33 @@ def typed_ahead_while_evaluating():
 
 def terminal_given_back_after_an_evaluation():
     """Whatever ends the program while an evaluation runs, a signal or an
-    error that ends it, leaves the terminal in its usual modes."""
+    error that ends it, leaves the terminal in its usual modes; so does a
+    signal that ends it while a line is typed."""
+    def sent(number):
+        return (lambda s: os.kill(s.pid, number), -number)
     endings = {
-        "SIGTERM": (lambda s: os.kill(s.pid, signal.SIGTERM), -signal.SIGTERM),
-        "SIGHUP": (lambda s: os.kill(s.pid, signal.SIGHUP), -signal.SIGHUP),
+        "SIGTERM": sent(signal.SIGTERM),
+        "SIGHUP": sent(signal.SIGHUP),
         "the quit key": (lambda s: s.type("\x1c"), -signal.SIGQUIT),
+        "SIGUSR1": sent(signal.SIGUSR1),
+        "SIGPIPE": sent(signal.SIGPIPE),
+        "SIGABRT": sent(signal.SIGABRT),
+        "SIGRTMIN": sent(signal.SIGRTMIN),
     }
-    for name, (end, expected) in endings.items():
+    for (name, (end, expected)), typing in zip(list(endings.items()) * 2,
+                                               [False] * 7 + [True] * 7):
         s = Session(limits={resource.RLIMIT_CORE: 0})
         s.expect("lisp> ")
         s.line("(setq d 24)", "d")
         s.line(LONG_RUN[1], "f")
-        s.type("(f)\r")
-        s.expect("(f)\n")
-        time.sleep(0.3)
+        if typing:
+            name += " while a line is typed"
+            s.type("(+ 1")
+            s.expect("(+ 1")
+        else:
+            s.type("(f)\r")
+            s.expect("(f)\n")
+            time.sleep(0.3)
         end(s)
         try:
             status = s.finish()
@@ -296,7 +309,7 @@ def terminal_given_back_after_an_evaluation():
             raise AssertionError("%s: %s" % (name, e))
         assert status == expected, "%s: exit status %d" % (name, status)
         assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
-            "%s: terminal left quiet" % name
+            "%s: terminal not given back its usual modes" % name
     s = Session()
     s.expect("lisp> ")
     s.line("(setq grow (lambda (l) (grow (cons 'x l))))", "grow")
