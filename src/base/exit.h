@@ -20,4 +20,9 @@ inline constexpr int write_error_status = 74;
 // then or at any time before.
 [[noreturn]] void exit_process(int status);
 
+// What `exit_process` calls first, when set: the terminal layer puts back
+// the terminal modes it changed (reader/terminal.h).  It must be safe to
+// call at any moment.
+inline void (*exit_cleanup)() = nullptr;
+
 }  // namespace lisp
