@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -34,10 +36,17 @@ const char* shown_prompt = "";
 // editor returns is then abandoned.
 bool line_cancelled = false;
 
-// The bytes of the last edited line, and where in them the next piece
-// starts; all handed out when the position is at the end.
-std::string pending;
+// The last edited line, as the editor holds it until it reads the next
+// one, and the next of its characters to hand out; the bytes of the
+// character being handed out are in `carry`, from carry_pt on.  The line
+// is handed out from there, piece by piece, so that a line the editor
+// could read always reaches the reader, however little memory is left.
+const wchar_t* pending = nullptr;
+std::size_t pending_count = 0;
 std::size_t pending_pt = 0;
+char carry[most_bytes_per_wide];
+std::size_t carry_count = 0;
+std::size_t carry_pt = 0;
 
 // The last line added to the history, so that a line typed again at once
 // is not added twice.
@@ -460,15 +469,70 @@ unsigned char complete_word(EditLine* el, int) {
 }
 
 // ---- History ----
+//
+// The history in memory may take only what editing does not need.  Once a
+// line is added, there must still be room for the editor to read a line
+// as long again and for what is done with it; where there is not, the
+// oldest half of the history is dropped, and all of it if that is not
+// enough.  A line that cannot be added for want of memory is not
+// recalled and not written to the history file, and is read all the same.
 
-// Adds line to the history in memory; false when it is empty or the same
-// as the line added last.
+// The room kept free for editing: the editor's own buffers for a line of
+// 1024 characters, the copies made of it here, and as much again; and
+// for each character of a longer line its four buffers of wide characters.
+constexpr std::size_t editing_room = std::size_t{64} << 10;
+constexpr std::size_t editing_room_per_character = 4 * sizeof(wchar_t);
+
+// Called through a volatile pointer, so that the compiler cannot take a
+// block that is freed at once for one that was had.
+void* (*volatile allocate)(std::size_t) = std::malloc;
+
+// True when size bytes can still be had.
+bool room_for(std::size_t size) {
+  void* block = allocate(size);
+  std::free(block);
+  return block != nullptr;
+}
+
+int history_length() {
+  HistEventW event;
+  return history_w(recall, &event, H_GETSIZE) == 0 ? event.num : 0;
+}
+
+// Drops the whole history in memory.
+void forget_history() {
+  HistEventW event;
+  history_w(recall, &event, H_CLEAR);
+  last_line.clear();
+  last_line.shrink_to_fit();
+}
+
+// Adds text to the history in memory, and drops its oldest lines while
+// less than room is free.  The history drops its oldest lines beyond its
+// size as a line is added, which is how they are dropped here.
+void enter_keeping_room(const wchar_t* text, std::size_t room) {
+  HistEventW event;
+  if (!room_for(room)) {
+    history_w(recall, &event, H_SETSIZE, std::max(1, history_length() / 2));
+  }
+  const bool entered = history_w(recall, &event, H_ENTER, text) >= 0;
+  history_w(recall, &event, H_SETSIZE, terminal_history_size);
+  if (!entered || !room_for(room)) forget_history();
+}
+
+// Adds line to the history in memory; false when it is empty, the same
+// as the line added last, or cannot be had for want of memory.
 bool remember(std::string_view line) {
   if (line.empty() || line == last_line) return false;
-  last_line = line;
-  HistEventW event;
-  history_w(recall, &event, H_ENTER, wide_from_bytes(line).c_str());
-  return true;
+  const std::size_t room = editing_room + line.size() * editing_room_per_character;
+  try {
+    last_line = line;
+    enter_keeping_room(wide_from_bytes(line).c_str(), room);
+    return history_length() > 0;
+  } catch (const std::bad_alloc&) {
+    forget_history();
+    return false;
+  }
 }
 
 // ---- Setting up ----
@@ -505,7 +569,11 @@ bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
   use_terminal_character_set();
-  decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  try {
+    decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (tcgetattr(STDIN_FILENO, &usual_modes) != 0) return false;
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
@@ -534,16 +602,38 @@ bool start_editor() {
   return true;
 }
 
+// True when bytes of the pending line are left to hand out; they start
+// at carry[carry_pt].
+bool pending_bytes() {
+  while (carry_pt == carry_count && pending_pt < pending_count) {
+    carry_count = bytes_of_wide(pending[pending_pt++], carry);
+    carry_pt = 0;
+  }
+  return carry_pt < carry_count;
+}
+
 // Copies the next piece of the pending line into buffer, as fgets would
 // take it from a longer line.
 void hand_out_piece(char* buffer, int size) {
-  const std::string_view rest = std::string_view(pending).substr(pending_pt);
-  std::size_t n = std::min(rest.find('\n'), rest.size());
-  if (n < rest.size()) ++n;  // the newline
-  n = std::min(n, static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, rest.data(), n);
+  int n = 0;
+  while (n < size - 1 && pending_bytes()) {
+    buffer[n] = carry[carry_pt++];
+    if (buffer[n++] == '\n') break;
+  }
   buffer[n] = 0;
-  pending_pt += n;
+}
+
+// Adds the line just read to the history in memory and to the history
+// file; without its newline, and only when memory for it can be had.
+void add_to_history(const wchar_t* line, std::size_t count) {
+  std::wstring_view typed(line, count);
+  if (typed.ends_with(L'\n')) typed.remove_suffix(1);
+  try {
+    const std::string bytes = bytes_from_wide(typed);
+    if (remember(bytes)) add_to_history_file(bytes);
+  } catch (const std::bad_alloc&) {
+    forget_history();
+  }
 }
 
 }  // namespace
@@ -555,7 +645,7 @@ bool console_is_terminal() {
 }
 
 edited_line read_edited_line(const char* prompt, char* buffer, int size) {
-  if (pending_pt < pending.size()) {
+  if (pending_bytes()) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
   } else {
@@ -584,11 +674,11 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     // evaluation that follows.
     clear_interrupt();
     if (line_cancelled) return edited_line::abandoned;
-    pending = bytes_from_wide(std::wstring_view(line, static_cast<std::size_t>(count)));
+    pending = line;
+    pending_count = static_cast<std::size_t>(count);
     pending_pt = 0;
-    std::string_view typed = pending;
-    if (typed.ends_with('\n')) typed.remove_suffix(1);
-    if (remember(typed)) add_to_history_file(typed);
+    carry_count = carry_pt = 0;
+    add_to_history(line, pending_count);
   }
   hand_out_piece(buffer, size);
   return edited_line::read;

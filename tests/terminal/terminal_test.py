@@ -409,6 +409,36 @@ def tab_without_memory():
         s.end_of_input()
 
 
+def long_lines_without_memory():
+    """Many long lines typed under little address space, where the line
+    editor and its history run out of memory: each line is evaluated as
+    the same line piped would be, and the session ends as usual, with
+    nothing on standard error.  Each limit either runs the session or
+    stops the program before its first prompt (see address_space_test.py);
+    between them they leave the interpreter its own stack or the main
+    thread's, with more or less of the heap beside it."""
+    if SANITIZED:
+        return  # the sanitizer's shadow memory needs more address space
+    lines = [" " * 880 + "(+ %d 100000)" % i for i in range(200)]
+    for kib in range(4500, 12700, 450):
+        s = Session(limits={resource.RLIMIT_AS: kib * 1024})
+        try:
+            while b"lisp> " not in s.raw and s.read_some(TIMEOUT):
+                pass
+            if screen(s.raw) == b"Stack too small\n":
+                status = s.finish()
+            else:
+                for i, line in enumerate(lines):
+                    s.line(line, "\n%d" % (i + 100000))
+                s.type(UP + UP)  # what is left of the history still works
+                s.line("", "\n%d" % (len(lines) - 2 + 100000))
+                s.type(CTRL_D)
+                status = s.finish()
+            assert status == 1, "exit status %d" % status
+        except AssertionError as e:
+            raise AssertionError("%d KiB: %s" % (kib, e))
+
+
 def history_lasts():
     """Lines typed at a terminal are recalled in later sessions, also when
     two sessions run at once; the history file keeps the last 1000."""
@@ -802,7 +832,7 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, typed_ahead_while_evaluating,
           terminal_given_back_after_an_evaluation, ignored_signals_stay_ignored,
           ctrl_c_stops_a_load, tab_completes,
-          tab_without_memory,
+          tab_without_memory, long_lines_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
           pasted_with_markers, accents_shown_without_a_locale,
