@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/exit.h"
 #include "base/interrupt.h"
@@ -361,11 +362,12 @@ wait_result wait_for_byte(unsigned char* byte) {
   return result;
 }
 
-// The editor's way of reading a character: 1 with the next one in *key, 0
-// at the end of input, -1 on a read error.  A SIGINT while the editor
-// waits reads as the Ctrl-C key.  It allocates nothing: `decoded` has room
-// for all that one byte can complete (see `start_editor`).
-int read_key(EditLine*, wchar_t* key) {
+enum class key_result { key, interrupt, end, error };
+
+// Reads the next character typed into *key.  It allocates nothing:
+// `decoded` has room for all that one byte can complete (see
+// `start_editor`).
+key_result next_key(wchar_t* key) {
   while (decoded_pt == decoded.size()) {
     decoded.clear();
     decoded_pt = 0;
@@ -380,31 +382,63 @@ int read_key(EditLine*, wchar_t* key) {
         clear_interrupt();
         markers.clear();
         decoder.clear();
-        *key = cancel_key;
-        return 1;
+        return key_result::interrupt;
       case wait_result::end:
         unmarked.clear();
         markers.flush(unmarked);
         for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         decoder.finish(decoded);
-        if (decoded.empty()) return 0;
+        if (decoded.empty()) return key_result::end;
         break;
       case wait_result::error:
-        return -1;
+        return key_result::error;
     }
   }
   *key = decoded[decoded_pt++];
-  return 1;
+  return key_result::key;
+}
+
+// Set by read_key when the line being edited can grow no further in the
+// memory left: the editor hands it over, and its rest is read plainly
+// (see `hand_out_piece`).
+bool handing_over = false;
+
+bool editor_has_room(EditLine* el);
+
+// The editor's way of reading a character: 1 with the next one in *key, 0
+// at the end of input, -1 on a read error.  A SIGINT while the editor
+// waits reads as the Ctrl-C key, and so does a character for which the
+// line has no room, which is then kept for the plain reading.
+int read_key(EditLine* el, wchar_t* key) {
+  switch (next_key(key)) {
+    case key_result::key:
+      if (!editor_has_room(el)) {
+        --decoded_pt;
+        handing_over = true;
+        *key = cancel_key;
+      }
+      return 1;
+    case key_result::interrupt:
+      *key = cancel_key;
+      return 1;
+    case key_result::end:
+      return 0;
+    case key_result::error:
+      return -1;
+  }
+  return -1;
 }
 
 // ---- Keys ----
 
 // The Ctrl-C key: leaves the line on the screen as typed, ends it as Enter
-// would, and marks it to be abandoned.
+// would, and marks it to be abandoned.  When read_key hands the line
+// over, the line ends there instead, without a newline, and is kept.
 unsigned char cancel_line(EditLine* el, int) {
-  line_cancelled = true;
   const LineInfoW* line = el_wline(el);
   el_cursor(el, static_cast<int>(line->lastchar - line->cursor));
+  if (handing_over) return CC_NEWLINE;
+  line_cancelled = true;
   el_push(el, "\n");
   return CC_NORM;
 }
@@ -520,6 +554,28 @@ void enter_keeping_room(const wchar_t* text, std::size_t room) {
   if (!entered || !room_for(room)) forget_history();
 }
 
+// The length of line up to which the editor has been found to have room,
+// checked again each time the line grows near it; the editor's buffers
+// start with room for 1024 characters and double.
+constexpr std::size_t editor_first_room = 1024;
+constexpr std::size_t editor_room_margin = 64;
+std::size_t editor_room = editor_first_room;
+
+// True when the line being edited may grow: the editor can double its
+// buffers when it needs to, if need be after the history is dropped.
+bool editor_has_room(EditLine* el) {
+  const LineInfoW* line = el_wline(el);
+  const auto length = static_cast<std::size_t>(line->lastchar - line->buffer);
+  if (length + editor_room_margin < editor_room) return true;
+  const std::size_t grown = 2 * editor_room;
+  // Five buffers of the line's length, and one more while one is moved.
+  const std::size_t needed = editing_room + 6 * grown * sizeof(wchar_t);
+  if (!room_for(needed)) forget_history();
+  if (!room_for(needed)) return false;
+  editor_room = grown;
+  return true;
+}
+
 // Adds line to the history in memory; false when it is empty, the same
 // as the line added last, or cannot be had for want of memory.
 bool remember(std::string_view line) {
@@ -612,15 +668,57 @@ bool pending_bytes() {
   return carry_pt < carry_count;
 }
 
+// Set when the editor has handed over a line (see `read_key`): after its
+// part the rest of the line is read plainly, character by character as
+// they come, shown as they are read, without editing and without memory.
+bool plain_rest = false;
+
+// Puts the bytes of the next character of the line's plain rest into
+// `carry`, and shows them.
+key_result carry_plain_key() {
+  wchar_t key = 0;
+  const key_result got = next_key(&key);
+  if (got == key_result::key) {
+    carry_count = bytes_of_wide(key, carry);
+    carry_pt = 0;
+    std::fwrite(carry, 1, carry_count, stdout);
+  }
+  return got;
+}
+
 // Copies the next piece of the pending line into buffer, as fgets would
-// take it from a longer line.
-void hand_out_piece(char* buffer, int size) {
+// take it from a longer line.  The line is abandoned by Ctrl-C during its
+// plain rest, and input ends there when nothing of the piece was read.
+edited_line hand_out_piece(char* buffer, int size) {
   int n = 0;
-  while (n < size - 1 && pending_bytes()) {
+  while (n < size - 1) {
+    if (!pending_bytes()) {
+      if (!plain_rest) break;
+      const key_result got = carry_plain_key();
+      if (got == key_result::interrupt) {
+        plain_rest = false;
+        std::fputs("\n", stdout);
+        return edited_line::abandoned;
+      }
+      if (got != key_result::key) {
+        plain_rest = false;
+        if (n == 0) {
+          std::fputs("\n", stdout);  // what follows the program starts a line
+          return edited_line::end_of_input;
+        }
+        break;  // the end of input follows what was read
+      }
+      continue;
+    }
     buffer[n] = carry[carry_pt++];
-    if (buffer[n++] == '\n') break;
+    if (buffer[n++] == '\n') {
+      plain_rest = false;
+      break;
+    }
   }
   buffer[n] = 0;
+  std::fflush(stdout);
+  return edited_line::read;
 }
 
 // Adds the line just read to the history in memory and to the history
@@ -645,7 +743,7 @@ bool console_is_terminal() {
 }
 
 edited_line read_edited_line(const char* prompt, char* buffer, int size) {
-  if (pending_bytes()) {
+  if (pending_bytes() || plain_rest) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
   } else {
@@ -664,6 +762,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     const wchar_t* line = el_wgets(editor, &count);
     release_editing_signals();
     pass_on_late_signals();
+    const bool handed_over = std::exchange(handing_over, false);
     if (line == nullptr || count <= 0) {
       set_modes(usual, false);  // as the editor gave them back
       std::fputs("\n", stdout);  // what follows the program starts a line
@@ -678,10 +777,10 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     pending_count = static_cast<std::size_t>(count);
     pending_pt = 0;
     carry_count = carry_pt = 0;
-    add_to_history(line, pending_count);
+    plain_rest = handed_over;
+    if (!handed_over) add_to_history(line, pending_count);
   }
-  hand_out_piece(buffer, size);
-  return edited_line::read;
+  return hand_out_piece(buffer, size);
 }
 
 }  // namespace lisp

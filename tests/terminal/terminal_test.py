@@ -409,17 +409,27 @@ def tab_without_memory():
         s.end_of_input()
 
 
+def send_all(fd, data):
+    while data:
+        data = data[os.write(fd, data):]
+
+
 def long_lines_without_memory():
     """Many long lines typed under little address space, where the line
-    editor and its history run out of memory: each line is evaluated as
-    the same line piped would be, and the session ends as usual, with
-    nothing on standard error.  Each limit either runs the session or
+    editor and its history run out of memory, then one line longer than
+    the editor has room for: each line is evaluated as the same line
+    piped would be, in as many pieces, and the session ends as usual,
+    with nothing on standard error.  Each limit either runs the session or
     stops the program before its first prompt (see address_space_test.py);
     between them they leave the interpreter its own stack or the main
     thread's, with more or less of the heap beside it."""
     if SANITIZED:
         return  # the sanitizer's shadow memory needs more address space
     lines = [" " * 880 + "(+ %d 100000)" % i for i in range(200)]
+    longest = " " * 30000 + "(+ 1 41)"
+    piped = subprocess.run([LISP], input=(longest + "\n").encode(),
+                           capture_output=True, timeout=TIMEOUT).stdout
+    assert piped.endswith(b"lisp> 42\nlisp> "), piped[-100:]
     for kib in range(4500, 12700, 450):
         s = Session(limits={resource.RLIMIT_AS: kib * 1024})
         try:
@@ -432,6 +442,16 @@ def long_lines_without_memory():
                     s.line(line, "\n%d" % (i + 100000))
                 s.type(UP + UP)  # what is left of the history still works
                 s.line("", "\n%d" % (len(lines) - 2 + 100000))
+                start = len(screen(s.raw))
+                # Written while the screen is read, which it fills.
+                writer = threading.Thread(
+                    target=send_all, args=(s.fd, (longest + "\r").encode()))
+                writer.start()
+                s.expect("\n42\nlisp> ")
+                writer.join()
+                pieces = screen(s.raw)[start:s.seen].count(b"lisp> ")
+                assert pieces == piped.count(b"lisp> ") - 1, "%d pieces" % pieces
+                s.line("(+ 1 2)", "\n3")
                 s.type(CTRL_D)
                 status = s.finish()
             assert status == 1, "exit status %d" % status
