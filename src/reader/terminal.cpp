@@ -674,11 +674,13 @@ bool pending_bytes() {
 bool plain_rest = false;
 
 // Puts the bytes of the next character of the line's plain rest into
-// `carry`, and shows them.
+// `carry`, and shows them.  A carriage return typed while the editor
+// still had the terminal is the Enter key, which ends the line.
 key_result carry_plain_key() {
   wchar_t key = 0;
   const key_result got = next_key(&key);
   if (got == key_result::key) {
+    if (key == L'\r') key = L'\n';
     carry_count = bytes_of_wide(key, carry);
     carry_pt = 0;
     std::fwrite(carry, 1, carry_count, stdout);

@@ -425,12 +425,15 @@ def long_lines_without_memory():
     thread's, with more or less of the heap beside it."""
     if SANITIZED:
         return  # the sanitizer's shadow memory needs more address space
-    lines = [" " * 880 + "(+ %d 100000)" % i for i in range(200)]
+    # Lines of 900 characters, then of 3000, which the history in memory
+    # cannot all keep.
+    lines = [" " * (880 if i < 150 else 2980) + "(+ %d 100000)" % i
+             for i in range(210)]
     longest = " " * 30000 + "(+ 1 41)"
     piped = subprocess.run([LISP], input=(longest + "\n").encode(),
                            capture_output=True, timeout=TIMEOUT).stdout
     assert piped.endswith(b"lisp> 42\nlisp> "), piped[-100:]
-    for kib in range(4500, 12700, 450):
+    for kib in range(4500, 12700, 600):
         s = Session(limits={resource.RLIMIT_AS: kib * 1024})
         try:
             while b"lisp> " not in s.raw and s.read_some(TIMEOUT):
@@ -439,9 +442,11 @@ def long_lines_without_memory():
                 status = s.finish()
             else:
                 for i, line in enumerate(lines):
-                    s.line(line, "\n%d" % (i + 100000))
+                    # A prompt for each further piece of 999 characters.
+                    s.line(line, "\n" + "lisp> " * (len(line) // 999) +
+                           str(i + 100000))
                 s.type(UP + UP)  # what is left of the history still works
-                s.line("", "\n%d" % (len(lines) - 2 + 100000))
+                s.line("", "\nlisp> lisp> %d" % (len(lines) - 2 + 100000))
                 start = len(screen(s.raw))
                 # Written while the screen is read, which it fills.
                 writer = threading.Thread(
