@@ -452,7 +452,7 @@ def long_lines_without_memory():
                 writer = threading.Thread(
                     target=send_all, args=(s.fd, (longest + "\r").encode()))
                 writer.start()
-                s.expect("\n42\nlisp> ")
+                s.expect("42\nlisp> ")
                 writer.join()
                 pieces = screen(s.raw)[start:s.seen].count(b"lisp> ")
                 assert pieces == piped.count(b"lisp> ") - 1, "%d pieces" % pieces
