@@ -369,13 +369,21 @@ inline values3 three_values(const form_record& r, cell env) {
 // runs into the stack guard, a frame for every `tail_depth` steps.
 [[gnu::always_inline]] inline cell eval_form(cell e, cell env) {
   for (int depth = 0;; ++depth) {
+    // The operator and the argument list are taken before anything is
+    // evaluated: the operator's evaluation may give the form another rest.
     const cell func = pair_of(e).car_e;
+    const cell args = pair_of(e).cdr_e;
     form_record* r = &record_of(e);
     cell fbody;
     if (r->op_kind == element_kind::symbol) {
       fbody = symbol_value(func, env);
     } else {
       fbody = eval_operand(func, env);
+      if (pair_of(e).cdr_e != args) [[unlikely]] {
+        // The record is of the form as it is now; this application is of
+        // the arguments as they were.
+        return apply_value(func, fbody, args, env);
+      }
       r = &record_of(e);  // the evaluation may have emptied the records
     }
     if (fbody != r->fbody) decide_route(*r, e, fbody);
@@ -410,7 +418,7 @@ inline values3 three_values(const form_record& r, cell env) {
       }
       case route::call_list: {
         const routine1 fn = std::get<routine1>(*r->call.function);
-        return fn(eval_list(pair_of(e).cdr_e, env));
+        return fn(eval_list(args, env));
       }
       case route::add: {
         const auto [v1, v2] = two_values(*r, env);
@@ -439,8 +447,8 @@ inline values3 three_values(const form_record& r, cell env) {
       case route::cond_clauses:
       case route::cond: {
         const cell value = r->how == route::cond
-                               ? chosen_value(pair_of(e).cdr_e, env)
-                               : recorded_choice(*r, pair_of(e).cdr_e, env);
+                               ? chosen_value(args, env)
+                               : recorded_choice(*r, args, env);
         if (!is_pair(value) || depth == tail_depth) return eval(value, env);
         e = value;
         interrupt_check();
@@ -457,13 +465,13 @@ inline values3 three_values(const form_record& r, cell env) {
           // nothing to bind
         } else if (c.captured == nil) {
           const std::uint64_t changes = watched_changes;
-          const cell values = argument_values(*r, pair_of(e).cdr_e, env);
+          const cell values = argument_values(*r, args, env);
           // The parameter list is as decided unless a rest has changed.
           body_env = watched_changes == changes
                          ? bind_parameters(c.params, values, env)
                          : bind_params(c.params, values, nil, env);
         } else {
-          const cell values = eval_list(pair_of(e).cdr_e, env);
+          const cell values = eval_list(args, env);
           body_env = bind_params(c.params, values, c.captured, env);
         }
         if (!is_pair(c.body) || depth == tail_depth) {
@@ -476,7 +484,7 @@ inline values3 three_values(const form_record& r, cell env) {
       case route::general:
         break;
     }
-    return apply_value(func, fbody, pair_of(e).cdr_e, env);
+    return apply_value(func, fbody, args, env);
   }
 }
 

@@ -21,8 +21,10 @@
 // than the one it was decided for.
 //
 // An evaluation can therefore leave a record that was looked up before it
-// out of date.  A route reads what it needs of a record before it evaluates
-// anything; where it goes on along the form after an evaluation (the
+// out of date.  The form's operator and argument list are taken before the
+// operator is evaluated, and when that evaluation gives the form another
+// rest, the general application applies the value to the list taken.  A
+// route reads what it needs of a record before it evaluates anything; where it goes on along the form after an evaluation (the
 // clauses of cond, the arguments of a closure), it compares
 // `watched_changes` with the count it started at and, if they differ, goes
 // on as the general application does, from the pairs as they are now.

@@ -173,6 +173,21 @@ TEST_F(forms_test, changes_while_a_form_is_evaluated) {
       {"(setq one '(lambda (x) x ()))\n", "one"},
       {"(setq call '(one (poke (car (cdr one)) 5)))\n", "call"},
       {"(eval call)\n", "ERROR: Not a list 5"},
+      // The operator's evaluation gives the form another argument list, at
+      // the third evaluation, when the form has a route: the application
+      // is of the arguments the form had before.
+      {"(setq flag nil)\n", "flag"},
+      {"(setq f (list '(cond ((cond (flag (poke f '(1 2)))) 0) (t +)) 3 4))\n",
+       "f"},
+      {"(eval f)\n", "7"},
+      {"(eval f)\n", "7"},
+      {"(setq flag t)\n", "flag"},
+      {"(eval f)\n", "7"},
+      {"(eval f)\n", "3"},
+      {"(setq f (list '(cond ((cond (flag (poke f '(1)))) 0) (t car)) ''(5)))\n",
+       "f"},
+      {"(eval f)\n", "5"},
+      {"(eval f)\n", "ERROR: Not a list 1"},
   });
 }
 
