@@ -58,18 +58,12 @@ inline void take_args(cell func, cell args, int required, cell (&arg)[3]) {
   check_arg_count(func, required, count_args(args));
 }
 
-bool is_served(int code) {
-  return (code >= arity_list && code <= arity_3) ||
-         (code >= arity_env_0 && code <= arity_env_3);
-}
-
-// Decodes the function descriptor fbody, the value of the operator
-// expression func, at its first application, and remembers what it names.
-// The checks come in this order: the arity code, the argument count, then
-// the routine and the number of cells it takes.
-[[gnu::noinline]] const function_routine& decode_function(cell func,
-                                                          cell fbody,
-                                                          cell args) {
+// Reports the function descriptor fbody, the value of the operator
+// expression func, which names no routine to call.  The checks come in this
+// order: the arity code, the argument count, then the routine and the
+// number of cells it takes.
+[[noreturn, gnu::noinline]] void bad_descriptor(cell func, cell fbody,
+                                                cell args) {
   const cell code_pair = cdr(fbody);
   const cell id = car(code_pair);
   const cell arity = cdr(code_pair);
@@ -79,25 +73,22 @@ bool is_served(int code) {
   // argument count is checked first.
   if (code > 0) check_arg_count(func, code % arity_env_0, list_len(args));
   if (!is_served(code)) not_function(func);
-  const auto served = static_cast<arity_code>(code);
-  const routine* r = find_routine(id, routine_kind::function);
-  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  if (static_cast<int>(r->index()) != cells_taken(served)) {
-    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  if (find_routine(id, routine_kind::function) == nullptr) {
+    throw_error("Unknown routine %s", sprint_e(func));
   }
-  return remember_function(code_pair, r, served);
+  throw_error("Arity %d does not fit %s", code, sprint_e(func));
 }
 
 // Applies the function descriptor fbody, the value of the operator
 // expression func.  Arguments of fixed count are evaluated last to first.
 inline cell apply_function(cell func, cell fbody, cell args, cell env) {
-  const function_routine* f = known_function(pair_of(fbody).cdr_e);
-  if (f == nullptr) [[unlikely]] {
-    f = &decode_function(func, fbody, args);
+  const function_routine f = decode_function(pair_of(fbody).cdr_e);
+  if (f.fn == nullptr) [[unlikely]] {
+    bad_descriptor(func, fbody, args);
   }
-  const routine& fn = *f->fn;
+  const routine& fn = *f.fn;
   cell arg[3];
-  switch (f->code) {
+  switch (f.code) {
     case arity_list:
       return std::get<routine1>(fn)(eval_list(args, env));
     case arity_0:
@@ -141,7 +132,7 @@ inline cell apply_function(cell func, cell fbody, cell args, cell env) {
       return std::get<routine4>(fn)(v1, v2, v3, env);
     }
   }
-  not_function(func);  // not reached: only served codes are remembered
+  not_function(func);  // not reached: only served codes are decoded
 }
 
 // Applies the special-form descriptor fbody.
@@ -265,19 +256,19 @@ cell apply_value(cell func, cell fbody, cell args, cell env) {
 cell recorded_choice(const form_record& r, cell clauses, cell env) {
   const clause_parts first = r.clause[0], second = r.clause[1];
   const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
-  const std::uint64_t changes = watched_changes;
+  const change_check check;
   if (element_value(first.test, test_kind, env) != nil) {
-    if (watched_changes == changes) return first.value;
+    if (!check.changed()) return first.value;
     return car(cdr(car(clauses)));
   }
-  if (watched_changes != changes) return choice_after(clauses, nil, env);
+  if (check.changed()) return choice_after(clauses, nil, env);
   const cell rest = pair_of(clauses).cdr_e;
   if (rest == nil) return nil;
   if (element_value(second.test, second_test_kind, env) != nil) {
-    if (watched_changes == changes) return second.value;
+    if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
-  if (watched_changes == changes) return nil;
+  if (!check.changed()) return nil;
   return choice_after(clauses, rest, env);
 }
 
@@ -289,7 +280,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
                                        cell env) {
   const int count = r.count;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
-  const std::uint64_t changes = watched_changes;
+  const change_check check;
   cell passed[3];
   cell result = nil;
   cell last = nil;
@@ -303,7 +294,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     }
     last = q;
     passed[i] = p;
-    if (watched_changes != changes) {
+    if (check.changed()) {
       list_walk w(args);
       for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
       w.next();
@@ -464,10 +455,10 @@ inline values3 three_values(const form_record& r, cell env) {
         if (c.params == nil && c.captured == nil) {
           // nothing to bind
         } else if (c.captured == nil) {
-          const std::uint64_t changes = watched_changes;
+          const change_check check;
           const cell values = argument_values(*r, args, env);
           // The parameter list is as decided unless a rest has changed.
-          body_env = watched_changes == changes
+          body_env = !check.changed()
                          ? bind_parameters(c.params, values, env)
                          : bind_params(c.params, values, nil, env);
         } else {

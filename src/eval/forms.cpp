@@ -1,6 +1,7 @@
 #include "eval/forms.h"
 
 #include <cstring>
+#include <new>
 
 #include "eval/builtins.h"
 #include "eval/routine.h"
@@ -14,9 +15,8 @@ namespace form_detail {
 // The records, handed out from 1 in the order forms are first evaluated,
 // and for every pair the index of its record (0: none).  There is at most
 // one record per pair, so the records never run out.
-form_record records[cons_store_size + 1];
+form_record* records = nullptr;
 std::uint16_t record_slot[cons_store_size];
-std::uint64_t records_made_at = 0;  // watched_changes when they were made
 
 static_assert(cons_store_size < UINT16_MAX);
 
@@ -27,12 +27,28 @@ using namespace form_detail;
 namespace {
 
 int records_used = 0;
+bool records_unavailable = false;  // the allocation has failed
+form_record shared_record;         // the record of every form, then
 
 void forget_records() {
   std::memset(record_slot, 0, sizeof record_slot);
   records_used = 0;
-  records_made_at = watched_changes;
 }
+
+// The records, allocated at the first call; false when they cannot be had.
+bool have_records() {
+  if (records != nullptr) return true;
+  if (records_unavailable) return false;
+  records = new (std::nothrow) form_record[cons_store_size + 1];
+  if (records == nullptr) {
+    records_unavailable = true;
+    return false;
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool records_rely_on_rests =
+    (rely_on_rests(forget_records), true);
 
 // Reads the first n arguments of the form e into r, watching the rests that
 // lead to them; with exact, the list must end after them, and the rest that
@@ -120,13 +136,10 @@ route builtin_route(const routine& fn) {
 }
 
 void decide_function(form_record& r, cell e, cell fbody) {
-  const function_routine* f = known_function(pair_of(fbody).cdr_e);
-  if (f == nullptr) {
-    // The general application decodes the descriptor, or reports it; the
-    // next evaluation decides again.
-    r.fbody = nil;
-    return;
-  }
+  const cell code = pair_of(fbody).cdr_e;
+  const function_routine found = decode_function(code);
+  if (found.fn == nullptr) return;  // the general application reports it
+  const function_routine* f = &found;
   route how = route::general;
   switch (f->code) {
     case arity_list:
@@ -159,6 +172,7 @@ void decide_function(form_record& r, cell e, cell fbody) {
   r.how = how;
   r.call.function = f->fn;
   watch_rest(fbody);
+  watch_rest(code);
 }
 
 void decide_special_form(form_record& r, cell e, cell fbody) {
@@ -184,15 +198,17 @@ void decide_special_form(form_record& r, cell e, cell fbody) {
 namespace form_detail {
 
 form_record& new_record(cell e) {
-  if (records_made_at != watched_changes) forget_records();
-  std::uint16_t& slot = record_slot[pair_index(e)];
-  if (slot == 0) {
-    slot = static_cast<std::uint16_t>(++records_used);
-    form_record& r = records[slot];
-    r = form_record{};
-    r.op_kind = kind_of(pair_of(e).car_e);
+  if (!have_records()) [[unlikely]] {
+    shared_record = form_record{};
+    shared_record.op_kind = kind_of(pair_of(e).car_e);
+    return shared_record;
   }
-  return records[slot];
+  std::uint16_t& slot = record_slot[pair_index(e)];
+  slot = static_cast<std::uint16_t>(++records_used);
+  form_record& r = records[slot];
+  r = form_record{};
+  r.op_kind = kind_of(pair_of(e).car_e);
+  return r;
 }
 
 }  // namespace form_detail

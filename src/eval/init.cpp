@@ -84,7 +84,6 @@ void reset_interpreter() {
   reset_stores();
   reset_input();
   forget_bindings();
-  forget_functions();
 }
 
 }  // namespace lisp

@@ -33,13 +33,37 @@ inline cell cdr(cell e) {
 }
 
 // Makes value the rest of the pair p: the one way to change a pair after it
-// is made (see watched rests in store.h).
+// is made, which keeps every cache true (see the rules in store.h).
 void set_cdr(cell p, cell value);
 
 // set_cdr for a pair that the caller is still building a list of, which
 // nothing else can reach yet, so that no cache can be watching its rest:
 // the reader's lists, the lists of values and the bindings of application.
 inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
+
+// Builds a list at its end, one new pair at a time with set_new_cdr.
+//   list_builder b; b.add(x); b.add(y); return b.list();
+class list_builder {
+ public:
+  void add(cell element) {
+    const cell p = cons(element, nil);
+    if (last_ == nil) {
+      first_ = p;
+    } else {
+      set_new_cdr(last_, p);
+    }
+    last_ = p;
+  }
+  // Goes on after the list first, whose last pair is last, both new.
+  list_builder(cell first, cell last) : first_(first), last_(last) {}
+  list_builder() = default;
+  cell list() const { return first_; }
+  cell last() const { return last_; }
+
+ private:
+  cell first_ = nil;
+  cell last_ = nil;
+};
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);

@@ -14,6 +14,7 @@
 #include "eval/descriptors.h"
 #include "eval/eval.h"
 #include "eval/init.h"
+#include "eval/lookup.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"
@@ -135,6 +136,67 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
        {"(eval qq)\n", "b"}},
   };
   for (const program& p : programs) run(p);
+}
+
+// Every cache that relies on the rest of a pair, after set_cdr has changed
+// that rest: the answer is the one a reading of the pairs gives.
+TEST_F(forms_test, every_cache_follows_set_cdr) {
+  const program programs[] = {
+      // The key summaries of a body's environment, whose first pair the
+      // body reaches as the environment that a closure made from a new
+      // lambda form captures: a binding joined on behind it is found.  The
+      // environment built without a captured one, and the one built with
+      // it.
+      {{"(setq env-of (lambda (c) (car (cdr (cdr (cdr c))))))\n", "env-of"},
+       {"(setq here '(eval (list 'lambda () 'a)))\n", "here"},
+       {"(setq probe (lambda (a) (cond ((poke (env-of (eval here)) "
+        "'((b . 2))) 0) (t b))))\n",
+        "probe"},
+       {"(probe 1)\n", "2"},
+       {"(probe 1)\n", "2"},
+       {"(setq outer ((lambda (o) (lambda (a) (cond ((poke (env-of (eval "
+        "here)) '((b . 3))) 0) (t b)))) 0))\n",
+        "outer"},
+       {"(outer 1)\n", "3"}},
+      // A route's closure: its parameter list, on which the bound
+      // environment relies, made one longer.
+      {{"(setq c '(lambda (x) x ()))\n", "c"},
+       {"(setq use (lambda () (c 1)))\n", "use"},
+       {"(use)\n", "1"},
+       {"(use)\n", "1"},
+       {"(poke (car (cdr c)) '(y))\n", "nil"},
+       {"(use)\n", "ERROR: Wrong number of arguments 'c' requires 2, but 1"}},
+      // Last, as car is of no use after it.  A route keeps the routine and arity it decoded from car's
+      // descriptor: its rest (F . A) given the arity 2.
+      {{"(setq f '(car '(1 2)))\n", "f"},
+       {"(eval f)\n", "1"},
+       {"(eval f)\n", "1"},
+       {"(poke (cdr car) 2)\n", "nil"},
+       {"(eval f)\n", "ERROR: Wrong number of arguments 'car' requires 2, but 1"},
+       {"(car '(1 2))\n", "ERROR: Wrong number of arguments 'car' requires 2, but 1"}},
+  };
+  for (const program& p : programs) run(p);
+}
+
+// The global index follows changes of the spine of the global environment:
+// a binding put in behind its first pair hides a later one; a spine that
+// no longer ends in nil is reported as the plain search reports it.
+TEST_F(forms_test, the_global_index_follows_set_cdr) {
+  eval_text("(setq first 1)\n");  // the first pair of top_env
+  const cell rest = cdr(top_env);
+  poke(top_env, acons(make_symbol("car"), make_number(7), rest));
+  EXPECT_EQ(eval_text("car\n"), "7");
+  poke(top_env, acons(make_symbol("fresh"), make_number(8), rest));
+  EXPECT_EQ(eval_text("fresh\n"), "8");
+  EXPECT_EQ(eval_text("car\n"), "(*func* 1.1)");
+  poke(top_env,
+       cons(cons(make_symbol("broken"), make_number(9)), make_number(5)));
+  EXPECT_EQ(eval_text("first\n"), "1");
+  EXPECT_EQ(eval_text("broken\n"), "9");
+  EXPECT_EQ(eval_text("car\n"), "ERROR: Not a list 5");
+  poke(top_env, rest);
+  EXPECT_EQ(eval_text("car\n"), "(*func* 1.1)");
+  EXPECT_EQ(eval_text("broken\n"), "ERROR: Undefined symbol 'broken'");
 }
 
 // Changes made by the evaluation of a part of the form itself.
