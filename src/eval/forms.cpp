@@ -123,54 +123,31 @@ void decide_closure(form_record& r, cell e, cell fbody) {
   r.how = route::closure;
 }
 
-// The route of a built-in that is computed in place, else general.
-route builtin_route(const routine& fn) {
-  if (const routine2* f = std::get_if<routine2>(&fn)) {
-    if (*f == add) return route::add;
-    if (*f == subtract) return route::subtract;
-    if (*f == multiply) return route::multiply;
-    if (*f == gt) return route::greater;
-    if (*f == eq) return route::same;
-  }
-  return route::general;
+// The route of a built-in of code 2: computed in place, or a call.
+route two_argument_route(const routine& fn) {
+  const routine2 f = std::get<routine2>(fn);
+  if (f == add) return route::add;
+  if (f == subtract) return route::subtract;
+  if (f == multiply) return route::multiply;
+  if (f == gt) return route::greater;
+  if (f == eq) return route::same;
+  return route::call;
 }
 
 void decide_function(form_record& r, cell e, cell fbody) {
   const cell code = pair_of(fbody).cdr_e;
-  const function_routine found = decode_function(code);
-  if (found.fn == nullptr) return;  // the general application reports it
-  const function_routine* f = &found;
-  route how = route::general;
-  switch (f->code) {
-    case arity_list:
-      how = route::call_list;
-      break;
-    case arity_1:
-    case arity_env_1:
-      if (take_arguments(r, e, 1, true)) {
-        how = f->code == arity_1 ? route::call_1 : route::call_env_1;
-      }
-      break;
-    case arity_2:
-    case arity_env_2:
-      if (take_arguments(r, e, 2, true)) {
-        how = f->code == arity_env_2 ? route::call_env_2
-                                     : builtin_route(*f->fn);
-        if (how == route::general) how = route::call_2;
-      }
-      break;
-    case arity_3:
-    case arity_env_3:
-      if (take_arguments(r, e, 3, true)) {
-        how = f->code == arity_3 ? route::call_3 : route::call_env_3;
-      }
-      break;
-    default:
-      break;
+  const function_routine f = decode_function(code);
+  if (f.fn == nullptr) return;  // the general application reports it
+  route how = route::call_list;
+  if (f.code != arity_list) {
+    const int n = values_taken(f.code);
+    // Code 0 ignores any arguments given; the others need exactly theirs.
+    if (!take_arguments(r, e, n, f.code != arity_0)) return;
+    how = f.code == arity_2 ? two_argument_route(*f.fn) : route::call;
+    r.count = static_cast<std::uint8_t>(n);
   }
-  if (how == route::general) return;
   r.how = how;
-  r.call.function = f->fn;
+  r.call.function = f.fn;
   watch_rest(fbody);
   watch_rest(code);
 }

@@ -60,12 +60,8 @@ inline element_kind kind_of(cell e) {
 // How a form applies the operator value its route was decided for.
 enum class route : std::uint8_t {
   general,     // the general application
-  call_1,      // a function descriptor of code 1, 2 or 3 (101, 102 or 103),
-  call_2,      // whose count the arguments in call.arg meet
-  call_3,
-  call_env_1,
-  call_env_2,
-  call_env_3,
+  call,        // a function descriptor of a fixed arity code, whose count
+               // of argument values (count) the arguments in call.arg meet
   call_list,   // a function descriptor of code -1
   add,         // the built-ins +, -, *, > and eq (also bound as =), whose
   subtract,    // two arguments are in call.arg, computed in place
@@ -105,7 +101,7 @@ struct alignas(64) form_record {
   element_kind op_kind;  // the class of the operator expression
   element_kind kind[4];  // the classes of the arguments, or of the tests and
                          // values of the clauses
-  std::uint8_t count;    // closure: the number of arguments
+  std::uint8_t count;    // call and closure: the number of arguments
   union {
     call_parts call;           // the calls, the built-ins, quote and setq
     closure_parts closure;     // closure

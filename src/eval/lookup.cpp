@@ -144,24 +144,6 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   return r;
 }
 
-cell bind_parameters(cell params, cell values, cell env) {
-  cell entries[3];
-  int n = 0;
-  cell bindings = nil;
-  for (cell p = params; p != nil; p = pair_of(p).cdr_e) {
-    entries[n] = cons(pair_of(p).car_e, car(values));
-    bindings = cons(entries[n], bindings);
-    values = cdr(values);
-    ++n;
-  }
-  cell r = env;
-  for (int i = 0; i < n; ++i) {
-    r = cons(entries[i], r);
-    note_summary(r);
-  }
-  return r;
-}
-
 void forget_bindings() {
   top_env = nil;
   index_complete = true;

@@ -44,10 +44,6 @@ cell find_binding(cell s, cell env);
 // pass with the same pairs in the same order and the same faults reported.
 cell bind_params(cell params, cell values, cell captured, cell env);
 
-// bind_params for a proper list of at most three parameters and no captured
-// environment, which needs no checks: the same pairs in the same order.
-cell bind_parameters(cell params, cell values, cell env);
-
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.
 void forget_bindings();

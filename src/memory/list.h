@@ -41,7 +41,8 @@ void set_cdr(cell p, cell value);
 // the reader's lists, the lists of values and the bindings of application.
 inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
 
-// Builds a list at its end, one new pair at a time with set_new_cdr.
+// Builds a new list at its end, one new pair per element, linked with
+// set_new_cdr: nothing else can reach the list until it is handed out.
 //   list_builder b; b.add(x); b.add(y); return b.list();
 class list_builder {
  public:
@@ -54,11 +55,10 @@ class list_builder {
     }
     last_ = p;
   }
-  // Goes on after the list first, whose last pair is last, both new.
-  list_builder(cell first, cell last) : first_(first), last_(last) {}
-  list_builder() = default;
+  // Ends the list, of one element or more, in tail instead of nil.
+  void end_with(cell tail) { set_new_cdr(last_, tail); }
+  bool empty() const { return first_ == nil; }
   cell list() const { return first_; }
-  cell last() const { return last_; }
 
  private:
   cell first_ = nil;

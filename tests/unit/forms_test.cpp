@@ -13,7 +13,7 @@
 
 #include "eval/descriptors.h"
 #include "eval/eval.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "eval/lookup.h"
 #include "fixture.h"
 #include "memory/list.h"
