@@ -138,9 +138,9 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
                 [&](int i) { return eval_operand(arg[i], env); });
 }
 
-// A route's call of its routine, with the arguments in its record.
-[[gnu::always_inline]] inline cell call_routine(const form_record& r,
-                                                cell env) {
+// A route's call of its routine, with the arguments in its record.  Out of
+// the frame of the form, which stays small.
+[[gnu::noinline]] cell call_routine(const form_record& r, cell env) {
   const call_parts c = r.call;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   return invoke(*c.function, r.count, env, [&](int i) {
@@ -277,6 +277,17 @@ inline bool is_closure_or_macro(cell fbody) {
   return tag == lambda_sym || tag == macro_sym;
 }
 
+// What the general application of the closure or macro object fbody goes
+// on with: a closure's body in its environment, or a macro's expansion in
+// the caller's env.  Out of the frame of the form, which stays small.
+[[gnu::noinline]] body_call next_of_body(cell func, cell fbody, cell args,
+                                         cell env) {
+  interrupt_check();
+  const body_call b = enter_body(func, fbody, args, env);
+  if (pair_of(fbody).car_e == lambda_sym) return b;
+  return body_call{eval(b.body, b.env), env};
+}
+
 // ---------------------------------------------------------------------------
 // Application
 
@@ -360,14 +371,9 @@ constexpr int tail_depth = 64;
         if (!is_closure_or_macro(fbody)) {
           return apply_value(func, fbody, args, env);
         }
-        interrupt_check();
-        const body_call b = enter_body(func, fbody, args, env);
-        if (pair_of(fbody).car_e == lambda_sym) {
-          next = b.body;
-          env = b.env;
-        } else {
-          next = eval(b.body, b.env);  // the expansion, for env
-        }
+        const body_call b = next_of_body(func, fbody, args, env);
+        next = b.body;
+        env = b.env;
         break;
       }
     }

@@ -190,7 +190,7 @@ form_record& new_record(cell e) {
 
 }  // namespace form_detail
 
-void decide_route(form_record& r, cell e, cell fbody) {
+[[gnu::noinline]] void decide_route(form_record& r, cell e, cell fbody) {
   r.fbody = fbody;
   r.how = route::general;
   if (!is_pair(fbody)) return;

@@ -92,7 +92,7 @@ void index_globals() {
 
 namespace lookup_detail {
 
-cell unindexed_binding(cell s) {
+[[gnu::noinline]] cell unindexed_binding(cell s) {
   return index_complete ? nil : assoc(s, top_env);
 }
 

@@ -7,12 +7,18 @@
 // themselves reach only some pairs that way (the transcript form_records
 // shows how); poke reaches every pair a route watches.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "eval/descriptors.h"
 #include "eval/eval.h"
+#include "eval/forms.h"
 #include "toplevel/session.h"
 #include "eval/lookup.h"
 #include "fixture.h"
@@ -269,6 +275,63 @@ TEST_F(forms_test, a_record_is_looked_up_again_after_the_operator) {
       {"(poke f (cdr f))\n", "nil"},  // empties the records
       {"((grab) '(1 2))\n", "1"},
   });
+}
+
+// Runs the program under an address-space limit of what the process uses
+// now and 256 KiB more; 0 when every value was the one expected and the
+// records could not be allocated.
+int run_without_room(const program& lines) {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t room =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+      (rlim_t{256} << 10);
+  const rlimit limit{room, room};
+  bool same = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+  for (const auto& [text, value] : lines) {
+    same = same && eval_text(text) == value;
+  }
+  return same && form_detail::records == nullptr ? 0 : 1;
+}
+
+// Where the memory for the records cannot be had, every form shares one
+// record, decided at each evaluation, and the answers stay the same.  The
+// program runs in a process started afresh, as the records of earlier tests
+// would be there already, under an address-space limit that leaves no room
+// for the records; then here, with them.
+TEST_F(forms_test, without_records_the_answers_are_the_same) {
+  const program p = {
+      {"(setq fib (lambda (n) (cond ((> 2 n) n) "
+       "(t (+ (fib (- n 1)) (fib (- n 2)))))))\n",
+       "fib"},
+      {"(fib 15)\n", "610"},
+      {"(setq mk (lambda (n) (lambda () (setq n (+ n 1)))))\n", "mk"},
+      {"(setq c (mk 0))\n", "c"},
+      {"(list (c) (c) c)\n", "(n n (lambda nil (setq n (+ n 1)) ((n.2))))"},
+      {"(setq if (macro (c th el) (list 'cond (list c th) (list t el))))\n",
+       "if"},
+      {"(if (= 1 1) 'yes 'no)\n", "yes"},
+      {"(setq L '(lambda () (cdr (cons (eval L) list))))\n", "L"},
+      {"(eval (cdr (cdr L)))\n", "nil"},
+      {"(setq f '(car '(1 2)))\n", "f"},
+      {"(list (eval f) (poke f '('(3))) (eval f))\n", "(1 nil 3)"},
+      {"(car 1 2)\n", "ERROR: Wrong number of arguments 'car' requires 1, but 2"},
+      {"(setq n 100000)\n", "n"},
+      {"((lambda () (cond ((= n 0) 'done) ((setq n (- n 1)) (loop)))))\n",
+       "ERROR: Undefined symbol 'loop'"},
+      {"(setq loop (lambda () (cond ((= n 0) 'done) ((setq n (- n 1)) "
+       "(loop)))))\n",
+       "loop"},
+      {"(loop)\n", "done"},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(run_without_room(p)), ::testing::ExitedWithCode(0),
+              "");
+  run(p);
+  EXPECT_NE(form_detail::records, nullptr);
 }
 
 // Pairs are handed out again after a reset, at the same addresses, and the
