@@ -51,26 +51,47 @@ inline cell eval_operand(cell e, cell env) {
 // ---------------------------------------------------------------------------
 // Built-in functions
 
-// Calls the routine fn with the values of its n arguments (at most three),
-// value(i) for argument i, and after them with env where fn takes one cell
-// more (the codes from 100 up).  The last argument is evaluated first.
-template <typename value_of_argument>
-[[gnu::always_inline]] inline cell invoke(const routine& fn, int n, cell env,
+// Calls the routine fn with the values of its n arguments, value(i) for
+// argument i, and after them with env where fn takes one cell more (the
+// codes from 100 up).  The last argument is evaluated first.
+template <int n, typename value_of_argument>
+[[gnu::always_inline]] inline cell invoke(const routine& fn, cell env,
                                           value_of_argument value) {
-  cell c[4] = {};
-  for (int i = n; i-- > 0;) c[i] = value(i);
-  c[n] = env;
+  cell v0 = nil, v1 = nil, v2 = nil;
+  if constexpr (n >= 3) v2 = value(2);
+  if constexpr (n >= 2) v1 = value(1);
+  if constexpr (n >= 1) v0 = value(0);
+  // The cells handed over: the values, then env.
+  const cell c0 = n == 0 ? env : v0;
+  const cell c1 = n == 1 ? env : v1;
+  const cell c2 = n == 2 ? env : v2;
   switch (fn.index()) {
     case 0:
       return std::get<routine0>(fn)();
     case 1:
-      return std::get<routine1>(fn)(c[0]);
+      return std::get<routine1>(fn)(c0);
     case 2:
-      return std::get<routine2>(fn)(c[0], c[1]);
+      return std::get<routine2>(fn)(c0, c1);
     case 3:
-      return std::get<routine3>(fn)(c[0], c[1], c[2]);
+      return std::get<routine3>(fn)(c0, c1, c2);
     default:
-      return std::get<routine4>(fn)(c[0], c[1], c[2], c[3]);
+      return std::get<routine4>(fn)(c0, c1, c2, env);
+  }
+}
+
+// invoke for a count known only when the program runs, at most three.
+template <typename value_of_argument>
+[[gnu::always_inline]] inline cell invoke(const routine& fn, int n, cell env,
+                                          value_of_argument value) {
+  switch (n) {
+    case 0:
+      return invoke<0>(fn, env, value);
+    case 1:
+      return invoke<1>(fn, env, value);
+    case 2:
+      return invoke<2>(fn, env, value);
+    default:
+      return invoke<3>(fn, env, value);
   }
 }
 
@@ -168,6 +189,22 @@ cell apply_special_form(cell func, cell fbody, cell args, cell env) {
   return std::get<routine2>(*r)(args, env);
 }
 
+// cond_choice over the whole clause list, out of the frame of the form.
+[[gnu::noinline]] cell choice_of(cell clauses, cell env) {
+  list_walk w(clauses);
+  return cond_choice(w, env);
+}
+
+// cond_choice after the tests of the first one or two clauses of the list
+// clauses: from the pair after the first, or, when second is a pair, after
+// that one (the rest of the first pair as it was read before).
+[[gnu::noinline]] cell choice_after(cell clauses, cell second, cell env) {
+  list_walk w(clauses);
+  if (second != nil) w.next_to(second);
+  w.next();
+  return cond_choice(w, env);
+}
+
 // cond_choice for a cond form whose record holds its one or two clauses.
 // The parts come from the record for as long as no watched rest changes
 // (an evaluated test can change them); from then on the walk goes on as in
@@ -180,11 +217,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (!check.changed()) return first.value;
     return car(cdr(car(clauses)));
   }
-  if (check.changed()) {
-    list_walk w(clauses);
-    w.next();
-    return cond_choice(w, env);
-  }
+  if (check.changed()) return choice_after(clauses, nil, env);
   const cell rest = pair_of(clauses).cdr_e;
   if (rest == nil) return nil;
   if (element_value(second.test, second_test_kind, env) != nil) {
@@ -192,10 +225,7 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     return car(cdr(car(rest)));
   }
   if (!check.changed()) return nil;
-  list_walk w(clauses);
-  w.next_to(rest);
-  w.next();
-  return cond_choice(w, env);
+  return choice_after(clauses, rest, env);
 }
 
 // ---------------------------------------------------------------------------
@@ -338,6 +368,13 @@ constexpr int tail_depth = 64;
     cell next;  // the form in tail position, to be evaluated in env
     switch (r->how) {
       case route::call:
+        if (r->count == 1) {  // the commonest, as car and cdr, in place
+          const cell arg = r->call.arg[0];
+          const element_kind kind = r->kind[0];
+          return invoke<1>(*r->call.function, env, [&](int) {
+            return element_value(arg, kind, env);
+          });
+        }
         return call_routine(*r, env);
       case route::call_list:
         return std::get<routine1>(*r->call.function)(eval_list(args, env));
@@ -350,19 +387,21 @@ constexpr int tail_depth = 64;
         return r->call.arg[0];
       case route::setq:
         return assign(r->call.arg[0], r->call.arg[1], env);
-      case route::cond: {
-        list_walk w(args);
-        next = cond_choice(w, env);
+      case route::cond:
+        next = choice_of(args, env);
         break;
-      }
       case route::cond_clauses:
         next = recorded_choice(*r, args, env);
         break;
       case route::closure: {
         interrupt_check();
         const closure_parts c = r->closure;
-        const cell values = argument_values(*r, args, env);
-        env = bind_params(c.params, values, c.captured, env);
+        // Without parameters or a captured environment there is nothing
+        // to evaluate or bind: the body's environment is the caller's.
+        if (c.params != nil || c.captured != nil) {
+          const cell values = argument_values(*r, args, env);
+          env = bind_params(c.params, values, c.captured, env);
+        }
         next = c.body;
         break;
       }

@@ -112,7 +112,41 @@ cell find_binding(cell s, cell env) {
   return local != nil ? local : global_binding(s);
 }
 
+namespace {
+
+// True when list is a proper list of at most three elements, which are
+// then in elements, n of them.
+inline bool short_list(cell list, cell (&elements)[3], int& n) {
+  n = 0;
+  for (cell p = list; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 3 || !is_pair(p)) return false;
+    elements[n++] = pair_of(p).car_e;
+  }
+  return true;
+}
+
+}  // namespace
+
 cell bind_params(cell params, cell values, cell captured, cell env) {
+  cell keys[3];
+  int count;
+  if (captured == nil && short_list(params, keys, count)) [[likely]] {
+    // The common case, without the walks below: the same pairs in the
+    // same order.
+    cell entries[3];
+    cell bindings = nil;
+    for (int i = 0; i < count; ++i) {
+      entries[i] = cons(keys[i], car(values));
+      bindings = cons(entries[i], bindings);
+      values = cdr(values);
+    }
+    cell r = env;
+    for (int i = 0; i < count; ++i) {
+      r = cons(entries[i], r);
+      note_summary(r);
+    }
+    return r;
+  }
   // pairlis, keeping the entries in the order they are made, in
   // copy_scratch (memory/list.h) ahead of the captured environment's pairs.
   int n = 0;
