@@ -96,14 +96,19 @@ inline cell symbol_value(cell s, cell env) {
   cell binding;
   if (env == nil) {
     binding = global_binding(s);
-  } else if (is_pair(env) && summary_excludes(env, key_bit(s))) {
-    // Most names in a body are global ones, which the key summary of the
-    // local environment rules out before any search of it.
-    binding = global_binding(s);
+  } else if (!is_pair(env)) {
+    binding = find_binding(s, env);  // which reports the environment
+  } else if (const std::uint32_t bits = summaries[pair_index(env)];
+             bits != 0) {
+    // A summarised environment, whose entries are pairs.  Most names in a
+    // body are global ones, which the summary rules out before any search;
+    // a body's first parameter has the environment's first entry.
+    const cell entry = pair_of(env).car_e;
+    if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+    binding = (bits & key_bit(s)) == 0 ? global_binding(s)
+                                       : find_binding(s, env);
   } else {
-    // A body's first parameter has the environment's first entry: the
-    // first step of the search.
-    const cell entry = is_pair(env) ? pair_of(env).car_e : nil;
+    const cell entry = pair_of(env).car_e;
     if (is_pair(entry) && pair_of(entry).car_e == s) {
       return pair_of(entry).cdr_e;
     }
