@@ -33,6 +33,37 @@ inline cell eval_operand(cell e, cell env) {
   return eval(e, env);
 }
 
+// The value of an operand that is a constant or a symbol.
+[[gnu::always_inline]] inline cell leaf_value(cell e, element_kind kind,
+                                              cell env) {
+  return kind == element_kind::constant ? e : symbol_value(e, env);
+}
+
+// The value of the form e when its record holds a leaf route for its
+// operator's current value: computed here, without a frame of its own, as
+// it evaluates no form.  Else the evaluation of the form.
+[[gnu::always_inline]] inline cell form_value(cell e, cell env) {
+  const form_record& r = record_of(e);
+  if (r.leaf) {
+    const cell fbody = symbol_value(pair_of(e).car_e, env);
+    if (fbody == r.fbody) {
+      const cell first = r.call.arg[0], second = r.call.arg[1];
+      const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
+      const route how = r.how;
+      const cell v2 = leaf_value(second, second_kind, env);
+      const cell v1 = leaf_value(first, first_kind, env);
+      switch (how) {
+        case route::add: return add(v1, v2);
+        case route::subtract: return subtract(v1, v2);
+        case route::multiply: return multiply(v1, v2);
+        case route::greater: return gt(v1, v2);
+        default: return eq(v1, v2);
+      }
+    }
+  }
+  return eval_pair(e, env);
+}
+
 // The value of an element of a form whose class is known.
 [[gnu::always_inline]] inline cell element_value(cell e, element_kind kind,
                                                  cell env) {
@@ -46,6 +77,14 @@ inline cell eval_operand(cell e, cell env) {
     default:
       return eval(e, env);
   }
+}
+
+// element_value where the element is often a leaf form: the tests of cond
+// and the arguments of a closure, such as (> n 0) and (- n 1).
+[[gnu::always_inline]] inline cell operand_value(cell e, element_kind kind,
+                                                 cell env) {
+  if (kind == element_kind::form) return form_value(e, env);
+  return element_value(e, kind, env);
 }
 
 // ---------------------------------------------------------------------------
@@ -164,9 +203,8 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
 [[gnu::noinline]] cell call_routine(const form_record& r, cell env) {
   const call_parts c = r.call;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
-  return invoke(*c.function, r.count, env, [&](int i) {
-    return element_value(c.arg[i], kinds[i], env);
-  });
+  return invoke(*c.function, r.count, env,
+                [&](int i) { return element_value(c.arg[i], kinds[i], env); });
 }
 
 // A route's built-in of two arguments, computed in place.
@@ -213,14 +251,14 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
   const clause_parts first = r.clause[0], second = r.clause[1];
   const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
   const change_check check;
-  if (element_value(first.test, test_kind, env) != nil) {
+  if (operand_value(first.test, test_kind, env) != nil) {
     if (!check.changed()) return first.value;
     return car(cdr(car(clauses)));
   }
   if (check.changed()) return choice_after(clauses, nil, env);
   const cell rest = pair_of(clauses).cdr_e;
   if (rest == nil) return nil;
-  if (element_value(second.test, second_test_kind, env) != nil) {
+  if (operand_value(second.test, second_test_kind, env) != nil) {
     if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
@@ -250,7 +288,7 @@ cell eval_rest(list_walk& w, list_builder& values, cell env) {
   list_builder values;
   cell p = args;
   for (int i = 0; i < count; ++i) {
-    values.add(element_value(pair_of(p).car_e, kinds[i], env));
+    values.add(operand_value(pair_of(p).car_e, kinds[i], env));
     passed[i] = p;
     if (check.changed()) {
       list_walk w(args);

@@ -190,9 +190,24 @@ form_record& new_record(cell e) {
 
 }  // namespace form_detail
 
+namespace {
+
+bool computed_in_place(route how) {
+  return how == route::add || how == route::subtract ||
+         how == route::multiply || how == route::greater ||
+         how == route::same;
+}
+
+bool is_leaf_operand(element_kind kind) {
+  return kind == element_kind::constant || kind == element_kind::symbol;
+}
+
+}  // namespace
+
 [[gnu::noinline]] void decide_route(form_record& r, cell e, cell fbody) {
   r.fbody = fbody;
   r.how = route::general;
+  r.leaf = false;
   if (!is_pair(fbody)) return;
   const cell tag = pair_of(fbody).car_e;
   if (tag == func_sym) {
@@ -202,6 +217,8 @@ form_record& new_record(cell e) {
   } else if (tag == lambda_sym) {
     decide_closure(r, e, fbody);
   }
+  r.leaf = r.op_kind == element_kind::symbol && computed_in_place(r.how) &&
+           is_leaf_operand(r.kind[0]) && is_leaf_operand(r.kind[1]);
 }
 
 }  // namespace lisp

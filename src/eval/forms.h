@@ -102,12 +102,17 @@ struct alignas(64) form_record {
   element_kind kind[4];  // the classes of the arguments, or of the tests and
                          // values of the clauses
   std::uint8_t count;    // call and closure: the number of arguments
+  bool leaf;             // a built-in computed in place whose operator is a
+                         // symbol and whose arguments are constants or
+                         // symbols: it evaluates no form
   union {
     call_parts call;           // the calls, the built-ins, quote and setq
     closure_parts closure;     // closure
     clause_parts clause[2];    // cond_clauses
   };
 };
+
+static_assert(sizeof(form_record) == 64);
 
 namespace form_detail {
 extern form_record* records;  // null until the first record is made

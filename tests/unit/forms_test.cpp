@@ -135,6 +135,21 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
         "twice"},
        {"(twice '('(3 4)))\n", "(1 nil 3)"},
        {"(twice '('(5 6)))\n", "(3 nil 5)"}},
+      // Forms computed in place without a frame of their own, the test of
+      // a cond and a closure's argument: their operators rebound, and the
+      // test's argument list changed.
+      {{"(setq g (lambda (n) (cond ((> n 0) (g (- n 1))) (t n))))\n", "g"},
+       {"(g 3)\n", "0"},
+       {"(g 3)\n", "0"},
+       {"(setq > =)\n", ">"},
+       {"(g 3)\n", "3"},
+       {"(setq > car)\n", ">"},
+       {"(g 3)\n", "ERROR: Wrong number of arguments '>' requires 1, but 2"},
+       {"(setq > eq)\n", ">"},
+       {"(poke (car (car (cdr (car (cdr (cdr g)))))) '(n 3))\n", "nil"},
+       {"(g 3)\n", "2"},
+       {"(setq - (lambda (a b) 7))\n", "-"},
+       {"(g 3)\n", "7"}},
       {{"(setq qq '(quote a))\n", "qq"},
        {"(eval qq)\n", "a"},
        {"(eval qq)\n", "a"},
