@@ -243,7 +243,8 @@ cell apply_special_form(cell func, cell fbody, cell args, cell env) {
   return cond_choice(w, env);
 }
 
-// cond_choice for a cond form whose record holds its one or two clauses.
+// cond_choice for a cond form whose record holds its first one or two
+// clauses.
 // The parts come from the record for as long as no watched rest changes
 // (an evaluated test can change them); from then on the walk goes on as in
 // cond_choice, from the pairs as they are now.
@@ -262,8 +263,8 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
-  if (!check.changed()) return nil;
-  return choice_after(clauses, rest, env);
+  if (!check.changed() && pair_of(rest).cdr_e == nil) return nil;
+  return choice_after(clauses, rest, env);  // the clauses after the two
 }
 
 // ---------------------------------------------------------------------------

@@ -66,14 +66,14 @@ bool take_arguments(form_record& r, cell e, int n, bool exact) {
   return !exact || p == nil;
 }
 
-// Reads the parts of the clauses of the cond form e into r, when it has one
-// or two of them, each a list of one element or more, watching the rests
-// that lead to them.  False for any other clause list.
+// Reads the parts of the first one or two clauses of the cond form e into
+// r, each a list of one element or more, watching the rests that lead to
+// them.  False for any other clause list.
 bool take_clauses(form_record& r, cell e) {
   watch_rest(e);
   int n = 0;
-  for (cell p = pair_of(e).cdr_e; p != nil; p = pair_of(p).cdr_e) {
-    if (n == 2 || !is_pair(p)) return false;
+  for (cell p = pair_of(e).cdr_e; p != nil && n < 2; p = pair_of(p).cdr_e) {
+    if (!is_pair(p)) return false;
     const cell clause = pair_of(p).car_e;
     if (!is_pair(clause)) return false;
     const cell rest = pair_of(clause).cdr_e;

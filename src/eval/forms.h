@@ -71,7 +71,7 @@ enum class route : std::uint8_t {
   quote,       // quote of call.arg[0]
   setq,        // setq of the symbol call.arg[0] to call.arg[1]
   cond,        // cond
-  cond_clauses,  // cond of one or two clauses, whose parts are in clause
+  cond_clauses,  // cond whose first one or two clauses' parts are in clause
   closure,     // a closure whose parameters the arguments meet
 };
 

@@ -118,6 +118,22 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
        {"(eval k)\n", "nil"},
        {"(poke (cdr (cdr k)) '((t 8)))\n", "nil"},
        {"(eval k)\n", "8"}},
+      // A cond of more clauses than its record holds: the rest of the
+      // second clause's pair, which the record does not rely on, and the
+      // second clause itself.
+      {{"(setq k '(cond (nil 1) (nil 2) (nil 3) (t 4)))\n", "k"},
+       {"(eval k)\n", "4"},
+       {"(eval k)\n", "4"},
+       {"(poke (cdr (cdr k)) '((t 5)))\n", "nil"},
+       {"(eval k)\n", "5"},
+       {"(poke (car (cdr (cdr k))) '(6))\n", "nil"},
+       {"(eval k)\n", "5"},
+       {"(poke (cdr (cdr k)) nil)\n", "nil"},
+       {"(eval k)\n", "nil"},
+       {"(setq k (list 'cond '(nil 1) '((poke (cdr (cdr k)) '((t 7))) 2) "
+        "'(t 3)))\n",
+        "k"},
+       {"(eval k)\n", "7"}},
       // setq and quote forms.
       {{"(setq s '(setq x 5))\n", "s"},
        {"(eval s)\n", "x"},
