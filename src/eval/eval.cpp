@@ -270,10 +270,12 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
 // ---------------------------------------------------------------------------
 // Closures and macro objects
 
-// eval_list from the walk w on, adding the values to values.
-cell eval_rest(list_walk& w, list_builder& values, cell env) {
-  for (; !w.done(); w.next()) values.add(eval(w.element(), env));
-  return values.list();
+// eval_list from the walk w on, adding the values to the end of values.
+cell eval_rest(list_walk& w, list_end values, cell env) {
+  for (; !w.done(); w.next()) {
+    values = add_at_end(values, eval(w.element(), env));
+  }
+  return values.first;
 }
 
 // eval_list of the argument list args of a closure route, whose record r
@@ -286,10 +288,10 @@ cell eval_rest(list_walk& w, list_builder& values, cell env) {
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const change_check check;
   cell passed[3];
-  list_builder values;
+  list_end values;
   cell p = args;
   for (int i = 0; i < count; ++i) {
-    values.add(operand_value(pair_of(p).car_e, kinds[i], env));
+    values = add_at_end(values, operand_value(pair_of(p).car_e, kinds[i], env));
     passed[i] = p;
     if (check.changed()) {
       list_walk w(args);
@@ -299,7 +301,7 @@ cell eval_rest(list_walk& w, list_builder& values, cell env) {
     }
     p = pair_of(p).cdr_e;
   }
-  return values.list();
+  return values.first;
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
@@ -332,7 +334,8 @@ body_call enter_body(cell func, cell fbody, cell args, cell env) {
   const cell body = car(cdr(rest));
   const cell captured = car(cdr(cdr(rest)));
   if (!same_length(params, args)) {
-    const int required = list_len(params);  // before args, whose walk may fail too
+    // params first: the walk of args may fail too.
+    const int required = list_len(params);
     check_arg_count(func, required, list_len(args));
   }
   const cell values =
@@ -485,8 +488,7 @@ cell apply(cell func, cell args, cell env) {
 
 cell eval_list(cell list, cell env) {
   list_walk w(list);
-  list_builder values;
-  return eval_rest(w, values, env);
+  return eval_rest(w, list_end{}, env);
 }
 
 void check_arg_count(cell f, int required, int arg_count) {

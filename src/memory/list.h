@@ -41,29 +41,27 @@ void set_cdr(cell p, cell value);
 // the reader's lists, the lists of values and the bindings of application.
 inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
 
-// Builds a new list at its end, one new pair per element, linked with
-// set_new_cdr: nothing else can reach the list until it is handed out.
-//   list_builder b; b.add(x); b.add(y); return b.list();
-class list_builder {
- public:
-  void add(cell element) {
-    const cell p = cons(element, nil);
-    if (last_ == nil) {
-      first_ = p;
-    } else {
-      set_new_cdr(last_, p);
-    }
-    last_ = p;
-  }
-  // Ends the list, of one element or more, in tail instead of nil.
-  void end_with(cell tail) { set_new_cdr(last_, tail); }
-  bool empty() const { return first_ == nil; }
-  cell list() const { return first_; }
-
- private:
-  cell first_ = nil;
-  cell last_ = nil;
+// A new list being built at its end: its first pair and its last (nil
+// while it is empty).  Nothing else can reach it until it is handed out.
+// It is passed by value, so that the reader, which nests one per level,
+// keeps its two cells in registers.
+//   list_end b{}; b = add_at_end(b, x); b = add_at_end(b, y); b.first
+struct list_end {
+  cell first = nil;
+  cell last = nil;
 };
+
+// b with element added at its end, in one new pair linked with set_new_cdr.
+inline list_end add_at_end(list_end b, cell element) {
+  const cell p = cons(element, nil);
+  if (b.last == nil) {
+    b.first = p;
+  } else {
+    set_new_cdr(b.last, p);
+  }
+  b.last = p;
+  return b;
+}
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);

@@ -16,20 +16,20 @@ namespace {
 // end as they come, one new pair each.  A dotted tail becomes the rest of
 // the last pair, so (x y . z) is the list of x and y ending in z.
 cell read_list() {
-  list_builder list;
+  list_end list;
   for (;;) {
     token_t* t = get_token();
-    if (t->kind == ')') return list.list();
+    if (t->kind == ')') return list.first;
     if (t->kind == '.') {
-      if (list.empty()) throw_error("Unexpected '.'");
+      if (list.first == nil) throw_error("Unexpected '.'");
       const cell tail = read_next(get_token());
       if (get_token()->kind != ')') {
         throw_error(") required after '%s'", sprint_e(tail));
       }
-      list.end_with(tail);
-      return list.list();
+      set_new_cdr(list.last, tail);
+      return list.first;
     }
-    list.add(read_next(t));
+    list = add_at_end(list, read_next(t));
   }
 }
 

@@ -107,7 +107,8 @@ TEST_F(eval_test, argument_counts_of_built_ins) {
       {"(eval)", "ERROR: Wrong number of arguments 'eval' requires 1, but 0"},
       {"(+ 1 zz)", "ERROR: Undefined symbol 'zz'"},
       {"(+ zz)", "ERROR: Wrong number of arguments '+' requires 2, but 1"},
-      {"(cdr 1 zz)", "ERROR: Wrong number of arguments 'cdr' requires 1, but 2"},
+      {"(cdr 1 zz)",
+       "ERROR: Wrong number of arguments 'cdr' requires 1, but 2"},
   };
   for (const row& r : rows) EXPECT_EQ(eval_text(r.text), r.result) << r.text;
 }

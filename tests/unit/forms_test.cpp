@@ -26,6 +26,17 @@
 #include "memory/store.h"
 #include "memory/symbols.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LISP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LISP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef LISP_ADDRESS_SANITIZER
+#define LISP_ADDRESS_SANITIZER 0
+#endif
+
 namespace lisp::testing {
 namespace {
 
@@ -203,14 +214,17 @@ TEST_F(forms_test, every_cache_follows_set_cdr) {
        {"(use)\n", "1"},
        {"(poke (car (cdr c)) '(y))\n", "nil"},
        {"(use)\n", "ERROR: Wrong number of arguments 'c' requires 2, but 1"}},
-      // Last, as car is of no use after it.  A route keeps the routine and arity it decoded from car's
-      // descriptor: its rest (F . A) given the arity 2.
+      // Last, as car is of no use after it.  A route keeps the routine and
+      // arity it decoded from car's descriptor: its rest (F . A) given the
+      // arity 2.
       {{"(setq f '(car '(1 2)))\n", "f"},
        {"(eval f)\n", "1"},
        {"(eval f)\n", "1"},
        {"(poke (cdr car) 2)\n", "nil"},
-       {"(eval f)\n", "ERROR: Wrong number of arguments 'car' requires 2, but 1"},
-       {"(car '(1 2))\n", "ERROR: Wrong number of arguments 'car' requires 2, but 1"}},
+       {"(eval f)\n",
+        "ERROR: Wrong number of arguments 'car' requires 2, but 1"},
+       {"(car '(1 2))\n",
+        "ERROR: Wrong number of arguments 'car' requires 2, but 1"}},
   };
   for (const program& p : programs) run(p);
 }
@@ -283,7 +297,8 @@ TEST_F(forms_test, changes_while_a_form_is_evaluated) {
       {"(setq flag t)\n", "flag"},
       {"(eval f)\n", "7"},
       {"(eval f)\n", "3"},
-      {"(setq f (list '(cond ((cond (flag (poke f '(1)))) 0) (t car)) ''(5)))\n",
+      {"(setq f (list '(cond ((cond (flag (poke f '(1)))) 0) (t car)) "
+       "''(5)))\n",
        "f"},
       {"(eval f)\n", "5"},
       {"(eval f)\n", "ERROR: Not a list 1"},
@@ -334,6 +349,9 @@ int run_without_room(const program& lines) {
 // would be there already, under an address-space limit that leaves no room
 // for the records; then here, with them.
 TEST_F(forms_test, without_records_the_answers_are_the_same) {
+#if LISP_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's own memory does not fit under the limit";
+#endif
   const program p = {
       {"(setq fib (lambda (n) (cond ((> 2 n) n) "
        "(t (+ (fib (- n 1)) (fib (- n 2)))))))\n",
@@ -349,7 +367,8 @@ TEST_F(forms_test, without_records_the_answers_are_the_same) {
       {"(eval (cdr (cdr L)))\n", "nil"},
       {"(setq f '(car '(1 2)))\n", "f"},
       {"(list (eval f) (poke f '('(3))) (eval f))\n", "(1 nil 3)"},
-      {"(car 1 2)\n", "ERROR: Wrong number of arguments 'car' requires 1, but 2"},
+      {"(car 1 2)\n",
+       "ERROR: Wrong number of arguments 'car' requires 1, but 2"},
       {"(setq n 100000)\n", "n"},
       {"((lambda () (cond ((= n 0) 'done) ((setq n (- n 1)) (loop)))))\n",
        "ERROR: Undefined symbol 'loop'"},
