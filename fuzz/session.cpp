@@ -6,7 +6,7 @@
 
 #include "base/exit.h"
 #include "base/stack_guard.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "memory/store.h"
 #include "reader/input.h"
 #include "toplevel/repl.h"

@@ -42,7 +42,8 @@ fi
 if [ "${1:-}" = bench ]; then
   # The peers, the timer, callgrind, GNU time and a C compiler for the floor.
   for tool in gcc:gcc python3:python3 hyperfine:hyperfine valgrind:valgrind \
-      picolisp:picolisp newlisp:newlisp tinyscheme:tinyscheme; do
+      picolisp:picolisp newlisp:newlisp tinyscheme:tinyscheme \
+      lua5.4:lua5.4; do
     command -v "${tool%%:*}" > /dev/null || need="$need ${tool#*:}"
   done
   [ -x /usr/bin/time ] || need="$need time"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/stack_guard.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "selfcheck/selfcheck.h"
 #include "toplevel/repl.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/stack_guard.h"
 #include "eval/eval.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "memory/store.h"
 #include "printer/printer.h"
 #include "reader/input.h"

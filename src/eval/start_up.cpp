@@ -1,4 +1,4 @@
-#include "eval/init.h"
+#include "eval/start_up.h"
 
 #include "eval/builtins.h"
 #include "eval/descriptors.h"
@@ -8,7 +8,6 @@
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
-#include "reader/input.h"
 
 namespace lisp {
 
@@ -63,8 +62,7 @@ const special_form_entry special_forms[] = {
 
 }  // namespace
 
-void init() {
-  flush_read_buffer();
+void make_start_up_bindings() {
   bind_global(make_symbol("nil"), nil);
   make_self_value_symbol("t", &t_sym);
   make_self_value_symbol("*func*", &func_sym);
@@ -78,13 +76,6 @@ void init() {
       make_sform(f.name, f.fn);
     }
   }
-}
-
-void reset_interpreter() {
-  reset_stores();
-  reset_input();
-  forget_bindings();
-  forget_functions();
 }
 
 }  // namespace lisp
