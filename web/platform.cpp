@@ -29,6 +29,7 @@
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "base/stack_guard.h"
+#include "memory/store.h"
 #include "reader/terminal.h"
 
 // The page's side, in web/platform.js.  The first two suspend the
@@ -42,6 +43,12 @@ int lisp_page_read_line(char* buffer, int size);
 int lisp_page_yield();
 // Shows that the session ended with status, and never returns.
 void lisp_page_end(int status);
+
+// For the page's store meters, called between two evaluations: the pairs
+// and the symbols in use, the counts that the fatal stops "No memory" and
+// "Symbol overflow" compare with the stores' sizes.
+int lisp_pairs_used() { return lisp::cons_pt; }
+int lisp_symbols_used() { return lisp::symbol_pt; }
 }
 
 namespace lisp {
