@@ -46,8 +46,14 @@ for (const engine of engines) {
       const line = document.getElementById("line");
       const data = new DataTransfer();
       data.setData("text/plain", t);
-      line.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
-                                                       cancelable: true }));
+      const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+                                                  cancelable: true });
+      // Firefox gives a made paste event no text: the text goes in as its
+      // own pasting puts it in.
+      if (line.dispatchEvent(event) && event.clipboardData.getData("text") === "") {
+        line.focus();
+        document.execCommand("insertText", false, t);
+      }
     }, text);
     while (await state() !== `reading ${count}`) await new Promise((r) => setTimeout(r, 20));
     results.push(`${count} lines ${Date.now() - started} ms`);

@@ -422,6 +422,13 @@ async function terminal_keys(page) {
   await page.press("Enter");
   await page.wait_until_reading(2);
   expect((await page.transcript()).endsWith("(square-it 5)\n25\n" + PROMPT), "completed line");
+  await page.p.keyboard.type("(c");         // several candidates: listed
+  await page.press("Tab");
+  expect_equal("candidates", await page.text_of("choices"), "car  cdr  cond  cons");
+  await page.press("u", true);
+  await page.p.keyboard.type("\\f clo");    // the name of a load file
+  await page.press("Tab");
+  expect_equal("Tab in a load command", await page.value_of("line"), "\\f closures.lisp");
 }
 
 // Ctrl-C with text selected in the input copies it: the line stays.
@@ -465,9 +472,9 @@ async function stop(page, how) {
 
 const stop_button = (page) => stop(page, (p) => p.click("stop"));
 const ctrl_c_stops_an_evaluation = (page) => stop(page, (p) => p.press("c", true));
-const phone_stop_key = (page) => stop(page, async (p) => {
+const stop_on_a_phone = (page) => stop(page, async (p) => {
   await p.p.setViewport({ width: 390, height: 844 });
-  await p.click("[data-key='stop']");
+  await p.click("stop");
 });
 
 // Stop reaches an evaluation nested deep, and all the stack is there again
@@ -569,8 +576,9 @@ async function editor_file_loads(page) {
   // A name no file has is a new, empty file.
   await page.js(() => document.getElementById("file-name").select());
   await page.p.keyboard.type("other");
-  expect_equal("a new file", await page.js(() =>
-    document.querySelector("#editor .cm-content").textContent), "");
+  expect(await page.js(() => document.querySelector("#editor .cm-placeholder") !== null),
+         "the new file is not empty");
+  expect(await page.stored("other.lisp") === null, "a file was kept before anything was typed");
 }
 
 // A link holds the editor's files: opened in a browser that has none of
@@ -664,9 +672,10 @@ async function flood_of_errors(page) {
   expect_equal("transcript", await page.transcript(), as_typed(output, lines, false));
   const shown = await page.js(() => document.getElementById("transcript").innerText.split("\n").length);
   expect(shown < 200, `${shown} lines shown`);
-  // A fold for each piece of 999 characters of the line, after its prompt.
+  // A fold in each piece of 999 characters of the line that repeats the
+  // error more than five times after the prompt that read it.
   const folds = await page.js(() => document.querySelectorAll("#transcript .fold").length);
-  expect(folds === 6, `${folds} folds`);
+  expect(folds === 5, `${folds} folds`);
   await page.js(() => { for (const f of document.querySelectorAll("#transcript .fold")) f.click(); });
   const opened = await page.js(() => document.getElementById("transcript").innerText.split("\n").length);
   expect(opened > 10000, `${opened} lines shown once unfolded`);
@@ -726,7 +735,7 @@ async function opened_from_disk(page) {
 
 const CHECKS = [typed_session, tour, examples, after_the_end, recall, terminal_keys,
   ctrl_c_copies_a_selection, ctrl_c_at_the_prompt, stop_button, ctrl_c_stops_an_evaluation,
-  phone_stop_key, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
+  stop_on_a_phone, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
   editor_file_loads, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server];
 const UNOPENED = new Set([opened_from_disk]);

@@ -64,7 +64,6 @@ function set_state(state) {
   if (state !== "running") log.flush();
   view.dataset.state = state;
   stop_button.disabled = state !== "running";
-  for (const b of document.querySelectorAll(".stop-key")) b.disabled = state !== "running";
 }
 
 function show_meters(exports) {
@@ -271,8 +270,27 @@ class session {
     }
   }
 
-  // The names bound now that begin with prefix.
+  // What may follow the word before the cursor: { typed: the word, names:
+  // the candidates }.  The module tells the names bound now, or in a load
+  // command the load files; a module without that (web/completion.cpp)
+  // leaves the names bound at start and by the setq lines read.
   completions(before_cursor) {
+    const x = this.instance.exports;
+    if (x !== null && typeof x.lisp_complete === "function" && !this.ended) {
+      const bytes = encoder.encode(before_cursor);
+      if (bytes.length >= x.lisp_completion_buffer_size()) return { typed: "", names: [] };
+      if (before_cursor.startsWith("\\f ")) this.write_files();
+      const at = x.lisp_completion_buffer();
+      let heap = new Uint8Array(x.memory.buffer);
+      heap.set(bytes, at);
+      heap[at + bytes.length] = 0;
+      const answer = x.lisp_complete();
+      heap = new Uint8Array(x.memory.buffer);
+      const end = heap.indexOf(0, answer);
+      const lines = new TextDecoder().decode(heap.subarray(answer, end)).split("\n");
+      lines.pop();
+      return { typed: lines[0], names: lines.slice(1) };
+    }
     const found = new Set();
     const load = /^\\f (.*)$/.exec(before_cursor);
     if (load !== null) {
@@ -287,10 +305,11 @@ class session {
     return { typed: word, names: [...found].sort() };
   }
 
-  // A line typed in the console (null: the end of input).
-  type(text) {
+  // Lines typed in the console (null: the end of input), all at once: the
+  // interpreter reads them a slice of time at a time.
+  type(lines) {
     if (this.ended) return;
-    this.typed.push(text);
+    this.typed.push(...lines);
     if (this.reader !== null && !this.waiting) this.slice_start = performance.now();
     this.serve_typed();
     show_ahead(this);
@@ -470,10 +489,8 @@ export function submit_lines(lines) {
     return false;
   }
   delete status.dataset.keep;
-  for (const text of lines) {
-    remember(text);
-    current.type(text);
-  }
+  for (const text of lines) remember(text);
+  current.type(lines);
   return true;
 }
 
@@ -512,7 +529,10 @@ function complete() {
     while (!name.startsWith(common)) common = common.slice(0, -1);
   }
   if (common.length > found.typed.length) {
-    const added = common.slice(found.typed.length) + (found.names.length === 1 ? " " : "");
+    // A whole name is followed by a blank, but a file name is not: the
+    // load command takes the rest of its line.
+    const whole = found.names.length === 1 && !line.value.startsWith("\\f ");
+    const added = common.slice(found.typed.length) + (whole ? " " : "");
     line.setRangeText(added, at, at, "end");
     fit_line();
   } else if (found.names.length > 1) {
@@ -567,7 +587,7 @@ line.addEventListener("keydown", (event) => {
     // The end of input on an empty line, else the character at the cursor
     // goes, as at a terminal.
     if (line.value === "") {
-      if (current !== null && !current.ended) current.type(null);
+      if (current !== null && !current.ended) current.type([null]);
     } else if (start === end) {
       line.setRangeText("", start, start + 1, "end");
     }
@@ -636,7 +656,6 @@ for (const button of document.querySelectorAll("[data-key]")) {
     if (key === "up") recall(-1);
     else if (key === "down") recall(1);
     else if (key === "tab") complete();
-    else if (key === "stop") stop();
     focus_console();
   });
 }

@@ -7,7 +7,7 @@
 import { EditorState } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
-  drawSelection, highlightSpecialChars,
+  drawSelection, highlightSpecialChars, placeholder,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import {
@@ -72,6 +72,8 @@ function new_state(text) {
       highlightActiveLine(),
       highlightSelectionMatches(),
       EditorView.lineWrapping,
+      placeholder("Write expressions here, one to a line or over several, " +
+                  "then press Load to load the file in the console."),
       EditorView.contentAttributes.of({ "aria-label": "file being edited" }),
       keymap.of([
         { key: "Mod-Enter", run: () => { load(); return true; } },
