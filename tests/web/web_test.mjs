@@ -155,7 +155,11 @@ class Page {
   constructor(page, url) {
     this.p = page;
     this.url = url;
-    page.on("dialog", (dialog) => dialog.accept());  // the question before leaving
+    this.dialogs = [];
+    page.on("dialog", (dialog) => {   // the question before leaving
+      this.dialogs.push(dialog.type());
+      dialog.accept();
+    });
   }
 
   async open(url = this.url) {
@@ -285,8 +289,8 @@ class Page {
 
 async function expect_ended(page, words) {
   await page.wait_until("ended");
-  const status = await page.status();
-  expect(status.includes(words), `the end said ${JSON.stringify(status)}`);
+  const said = await page.text_of("ended-message");
+  expect(said.includes(words), `the end said ${JSON.stringify(said)}`);
   expect(!(await page.js(() => document.getElementById("ended").hidden)), "no end shown");
   expect(await page.js(() => document.getElementById("line").disabled), "the input still takes lines");
 }
@@ -358,6 +362,26 @@ async function examples(page) {
     expect_equal("editor text of " + name, await page.stored(name + ".lisp"),
                  readFileSync(join(EXAMPLES, name + ".lisp"), "utf8"));
   }
+}
+
+// An example's copy in the editor can be changed, and loads as changed; it
+// can be put back as the example has it.
+async function example_copy(page) {
+  await page.click("#examples button[data-example='arithmetic']");
+  await page.wait_until_reading(1);
+  expect(await page.js(() => document.getElementById("restore").hidden), "Restore offered");
+  await page.p.click("#editor");
+  await page.p.keyboard.down("Control");
+  await page.p.keyboard.press("End");
+  await page.p.keyboard.up("Control");
+  await page.p.keyboard.type("(* 6 7)\n");
+  await page.click("#examples button[data-example='arithmetic']");
+  await page.wait_until_reading(2);
+  expect((await page.transcript()).endsWith("42\n" + PROMPT), "the changed copy was not loaded");
+  await page.click("restore");
+  expect_equal("the example put back", await page.stored("arithmetic.lisp"),
+               readFileSync(join(EXAMPLES, "arithmetic.lisp"), "utf8"));
+  expect(await page.js(() => document.getElementById("restore").hidden), "Restore still offered");
 }
 
 // After the session has ended, a button says so rather than doing nothing,
@@ -581,6 +605,21 @@ async function editor_file_loads(page) {
   expect(await page.stored("other.lisp") === null, "a file was kept before anything was typed");
 }
 
+// Leaving the page once the session has read a line asks first; the
+// editor's files are there again after the reload anyway.
+async function leaving_asks_first(page) {
+  await page.p.reload();                      // nothing read: no question
+  await page.wait_until_reading(0);
+  expect(page.dialogs.length === 0, `asked ${page.dialogs}`);
+  await page.write_file("kept", "(+ 1 2)\n");
+  await page.session(["(+ 1 2)"]);
+  await page.p.reload();
+  await page.wait_until_reading(0);
+  expect(page.dialogs.join() === "beforeunload", `asked ${page.dialogs}`);
+  expect_equal("the file", await page.stored("kept.lisp"), "(+ 1 2)\n");
+  expect_equal("the file's name", await page.value_of("file-name"), "kept.lisp");
+}
+
 // A link holds the editor's files: opened in a browser that has none of
 // them, it brings them back.
 async function share_link_round_trip(page) {
@@ -607,6 +646,26 @@ async function share_link_round_trip(page) {
                  as_typed(output, ["\\f shared", "\\f second"], false));
   } finally {
     await context.close();
+  }
+  // With the console's lines: they come in the input, to be run with Enter.
+  await page.session(["(+ 1 2)", "\\f second"]);
+  await page.click("share");
+  await page.click("share-lines");
+  await page.wait_for("the link with lines", async () =>
+    (await page.value_of("share-link")) !== link && (await page.js(() => location.href)) !== link);
+  const with_lines = await page.value_of("share-link");
+  const again = await page.p.browser().createBrowserContext();
+  try {
+    const other = new Page(await again.newPage(), page.url);
+    await other.open(with_lines);
+    await other.wait_for("the lines", async () => (await other.value_of("line")) !== "");
+    expect_equal("the lines", await other.value_of("line"), "(+ 1 2)\n\\f second");
+    await other.press("Enter");
+    await other.wait_until_reading(2);
+    expect_equal("transcript", await other.transcript(),
+                 PROMPT + "(+ 1 2)\n3\n" + PROMPT + "\\f second\n42\n" + PROMPT);
+  } finally {
+    await again.close();
   }
 }
 
@@ -733,10 +792,10 @@ async function opened_from_disk(page) {
     (await page.text_of("ended-message")).includes("opened from a file on disk"));
 }
 
-const CHECKS = [typed_session, tour, examples, after_the_end, recall, terminal_keys,
+const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, recall, terminal_keys,
   ctrl_c_copies_a_selection, ctrl_c_at_the_prompt, stop_button, ctrl_c_stops_an_evaluation,
   stop_on_a_phone, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
-  editor_file_loads, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
+  editor_file_loads, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server];
 const UNOPENED = new Set([opened_from_disk]);
 

@@ -85,13 +85,13 @@ function show_meter(element, used, size) {
 // Why a session ended, in plain words, from the last line it wrote.
 function end_message(last_line, end_of_input, exit_status) {
   if (last_line === "No memory") {
-    return "The session has ended: it ran out of the 10,000 pairs that hold " +
-      "every list it builds (No memory). Nothing is ever freed, so a new " +
-      "session starts with all of them again.";
+    return "The session has ended: it ran out of the 10,000 pairs that every " +
+      "list, binding and call takes, and that are never given back (No memory). " +
+      "A new session has all of them again.";
   }
   if (last_line === "Symbol overflow") {
     return "The session has ended: it ran out of the 1,000 symbols that " +
-      "hold every name it has read (Symbol overflow).";
+      "every new name takes (Symbol overflow). A new session has all of them again.";
   }
   if (end_of_input) {
     return "The session has ended: Ctrl-D on an empty line ended its input, " +
@@ -388,9 +388,10 @@ class session {
     line.disabled = true;
     set_state("ended");
     delete status.dataset.keep;
-    show_status(message + " Reset starts a new one; the editor's files are kept.", true);
+    show_status("The session has ended.", true);
     ended_banner.hidden = false;
-    $("ended-message").textContent = message;
+    $("ended-message").textContent = message + " The editor's files are kept.";
+    view.scrollTop = view.scrollHeight;
     if (document.activeElement === line || document.activeElement === document.body) {
       $("new-session").focus();
     }

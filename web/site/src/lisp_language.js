@@ -9,7 +9,7 @@
 // setq binds as a definition.
 //
 // Inside a list, a line is indented under the list's first argument when
-// that is on the operator's line; the bodies of lambda, macro and cond, and
+// that is on the operator's line; the bodies of lambda and macro, and
 // lists that begin with a list, by two; anything else by one.
 //
 // The reader takes one expression from a line and drops the rest of it, so
@@ -23,7 +23,7 @@ const special_forms = new Set(["quote", "lambda", "macro", "setq", "cond"]);
 const built_ins = new Set(["car", "cdr", "cons", "eq", "+", "-", "*", "/", "=", ">",
   "assoc", "acons", "list", "eval"]);
 const atoms = new Set(["t", "nil"]);
-const body_forms = new Set(["lambda", "macro", "cond"]);
+const body_forms = new Set(["lambda", "macro"]);
 
 const white = /\s/;
 const ends_name = /[\s().']/;

@@ -71,6 +71,11 @@ async function make_link() {
 }
 
 $("share").addEventListener("click", async () => {
+  if (all_files().size === 0) {
+    $("file-note").textContent = "There is nothing to share yet: a link holds the " +
+      "editor's files, and there are none.";
+    return;
+  }
   try {
     await make_link();
     share_box.hidden = false;
