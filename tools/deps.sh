@@ -70,7 +70,7 @@ fi
 # puppeteer-core.  Where a browser cannot be installed its tests are skipped
 # (tools/test.sh), so a failure here stops nothing.
 if [ "${1:-}" = test ]; then
-  PUPPETEER_SKIP_DOWNLOAD=1 npm_install tests/web || echo "could not install: puppeteer-core"
+  npm_install tests/web || echo "could not install: puppeteer-core"
   browser=""
   [ -x /usr/bin/chromium ] || browser="$browser chromium"
   [ -x /usr/bin/firefox-esr ] || browser="$browser firefox-esr"

@@ -1,6 +1,7 @@
 // The playground, tried for real in headless Chromium and Firefox ESR.
 //
 //   node tests/web/web_test.mjs SITE LISP EXAMPLES [chromium|firefox ...]
+//   WEB_CHECKS=name,... node tests/web/web_test.mjs ...   only those checks
 //
 // Serves SITE, the built playground (tools/web.sh build), from a local
 // static server that sends no special headers, and drives the page through
@@ -634,9 +635,12 @@ async function share_link_round_trip(page) {
   const context = await page.p.browser().createBrowserContext();
   try {
     const other = new Page(await context.newPage(), page.url);
+    await other.open();                      // a file of the same name is kept
+    await other.write_file("shared", "(old)\n");
     await other.open(link);
     await other.wait_for("the files", async () =>
       (await other.stored("shared.lisp")) === text && (await other.stored("second.lisp")) !== null);
+    expect_equal("the file kept", await other.stored("shared-before-link.lisp"), "(old)\n");
     expect_equal("file opened", await other.value_of("file-name"), "second.lisp");
     expect(!(await other.js(() => location.href)).includes("#"), "the link stayed in the address");
     await other.session(["\\f shared", "\\f second"]);
@@ -799,6 +803,12 @@ const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, reca
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server];
 const UNOPENED = new Set([opened_from_disk]);
 
+// WEB_CHECKS=name,name... runs only those checks.
+function chosen(check) {
+  const names = process.env.WEB_CHECKS;
+  return names === undefined || names.split(",").includes(check.name);
+}
+
 async function run_engine(name, url) {
   const engine = ENGINES[name];
   let browser;
@@ -811,7 +821,7 @@ async function run_engine(name, url) {
   let passed = 0;
   let failed = 0;
   try {
-    for (const check of [...CHECKS, opened_from_disk]) {
+    for (const check of [...CHECKS, opened_from_disk].filter(chosen)) {
       const context = await browser.createBrowserContext();
       try {
         const page = new Page(await context.newPage(), url);

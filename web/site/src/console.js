@@ -32,8 +32,8 @@ const startup_names = ["car", "cdr", "cons", "eq", "+", "-", "*", "/", "=", ">",
   "t", "nil"];
 
 // What the page around the console provides: the editor's files, written
-// into each session before it reads a line, and what to do when a session
-// has ended.
+// into each session before it reads a line, and where the module's example
+// files go once a session has found them.
 export const hooks = {
   files: () => new Map(),     // file name -> text
   originals: new Map(),       // the module's own files (the examples)

@@ -8,7 +8,9 @@ import {
 import {
   setup as setup_editor, open_example, set_originals, open_file, reload_current,
 } from "./editor.js";
-import { all_files, has_file, read_file, write_file, set_trouble_handler } from "./files.js";
+import {
+  all_files, file_key, has_file, read_file, write_file, set_trouble_handler,
+} from "./files.js";
 import { share_link, shared_content, holds_link, forget_link } from "./share.js";
 import { show_tutorial } from "./tutorial.js";
 
@@ -113,7 +115,12 @@ async function open_link() {
     return;
   }
   const kept = [];
+  const refused = [];
   for (const [name, text] of Object.entries(content.files)) {
+    if (file_key(name) !== name) {  // no name a file of the editor can have
+      refused.push(name);
+      continue;
+    }
     if (has_file(name) && read_file(name) !== text) {
       const dot = name.lastIndexOf(".");
       const [stem, suffix] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
@@ -124,7 +131,7 @@ async function open_link() {
     }
     write_file(name, text);
   }
-  const names = Object.keys(content.files);
+  const names = Object.keys(content.files).filter((n) => !refused.includes(n));
   const open = content.open !== null && names.includes(content.open) ? content.open : names[0];
   if (open !== undefined) {
     $("file-name").value = open;
@@ -135,7 +142,9 @@ async function open_link() {
   if (content.lines.length > 0) put_in_input(content.lines);
   $("file-note").textContent = `The link brought ${names.length === 1 ? "1 file" : `${names.length} files`}` +
     (content.lines.length > 0 ? " and console lines, in the input: Enter runs them" : "") +
-    (kept.length > 0 ? `; your own ${kept.join(", ")} are kept` : "") + ".";
+    (kept.length > 0 ? `; your own ${kept.join(", ")} are kept` : "") +
+    (refused.length > 0 ? `; ${refused.length} with names no file can have were left out` : "") +
+    ".";
   forget_link();
 }
 

@@ -6,10 +6,32 @@
 // What a link holds: { v: 1, files: { name: text }, open: name, lines: [...] }.
 
 const marker = "#share=";
+// The most a link may unpack to: more than the browser keeps for a page's
+// files, and far short of what would make the page slow.
+const largest = 8 << 20;
 
+// bytes, through a compression stream, stopping past the largest size.
 async function through(stream, bytes) {
-  const out = new Blob([bytes]).stream().pipeThrough(stream);
-  return new Uint8Array(await new Response(out).arrayBuffer());
+  const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > largest) {
+      reader.cancel();
+      throw new Error("the link holds more than the page can keep");
+    }
+    chunks.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
 }
 
 function to_base64url(bytes) {
