@@ -606,6 +606,24 @@ async function editor_file_loads(page) {
   expect(await page.stored("other.lisp") === null, "a file was kept before anything was typed");
 }
 
+// Two tabs of the page share the files: what one writes, the other shows,
+// and does not write over with what it held.
+async function two_tabs(page) {
+  await page.write_file("both", "(+ 1 2)\n");
+  const other = new Page(await page.p.browserContext().newPage(), page.url);
+  await other.open();
+  expect_equal("the file in the other tab", await other.value_of("file-name"), "both.lisp");
+  await page.p.bringToFront();
+  await page.p.click("#editor");
+  await page.p.keyboard.type("(* 6 7)\n");
+  await other.wait_for("the change", async () => (await other.js(() =>
+    document.querySelector("#editor .cm-content").innerText)).includes("(* 6 7)"));
+  await other.p.bringToFront();
+  await other.session(["\\f both"]);
+  expect((await other.transcript()).endsWith("3\n42\n" + PROMPT), "the other tab loaded the old file");
+  await other.p.close();
+}
+
 // Leaving the page once the session has read a line asks first; the
 // editor's files are there again after the reload anyway.
 async function leaving_asks_first(page) {
@@ -799,7 +817,7 @@ async function opened_from_disk(page) {
 const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, recall, terminal_keys,
   ctrl_c_copies_a_selection, ctrl_c_at_the_prompt, stop_button, ctrl_c_stops_an_evaluation,
   stop_on_a_phone, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
-  editor_file_loads, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
+  editor_file_loads, two_tabs, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server];
 const UNOPENED = new Set([opened_from_disk]);
 

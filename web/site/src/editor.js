@@ -20,7 +20,7 @@ import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { lisp_language, lisp_highlight } from "./lisp_language.js";
 import {
   all_files, file_key, has_file, read_file, write_file, delete_file,
-  current_file, set_current_file,
+  current_file, set_current_file, set_outside_change_handler,
 } from "./files.js";
 
 const $ = (id) => document.getElementById(id);
@@ -228,6 +228,13 @@ export function setup({ load: load_line, bound_names, changed }) {
     }
   });
   $("editor").addEventListener("click", () => { if (!view.hasFocus) view.focus(); });
+  set_outside_change_handler((name) => {
+    if (name === key) {
+      const text = read_file(name);
+      if (text !== undefined && text !== view.state.doc.toString()) view.setState(new_state(text));
+    }
+    list_files();
+  });
   const start = current_file();
   name_field.value = start !== null ? start : "scratch.lisp";
   open_file(name_field.value);

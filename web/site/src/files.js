@@ -24,6 +24,19 @@ try {
   storage = null;
 }
 
+// Another tab of the page changed a file: the change is taken in here too,
+// and told to on_outside_change (name), so that the tabs do not write over
+// each other's files with what they held before.
+let on_outside_change = () => {};
+export function set_outside_change_handler(handler) { on_outside_change = handler; }
+window.addEventListener("storage", (event) => {
+  if (event.storageArea !== storage || event.key === null || !event.key.startsWith(prefix)) return;
+  const name = event.key.slice(prefix.length);
+  if (event.newValue === null) memory.delete(name);
+  else memory.set(name, event.newValue);
+  on_outside_change(name);
+});
+
 // The name a file is kept under, or null for a name no file can have.
 export function file_key(name) {
   const n = name.trim();
