@@ -419,6 +419,9 @@ function show_ahead(s) {
 
 let current = null;
 
+// The lines typed ahead shrink as the transcript grows.
+log.after_flush = () => { if (current !== null) show_ahead(current); };
+
 export function start_session() {
   if (current !== null) current.drop();
   ended_banner.hidden = true;
