@@ -776,7 +776,10 @@ async function tutorial(page) {
     await page.js((n) => document.querySelectorAll("#tutorial .try")[n].click(), i);
     const lines = await page.js((n) => document.querySelectorAll("#tutorial .try")[n].dataset.lines, i);
     const typed = JSON.parse(lines);
-    await page.wait_until_reading(typed.length);
+    await page.wait_for("the session", async () => {
+      const [state, read] = await page.state();
+      return state === "ended" || (state === "reading" && read === typed.length);
+    });
     const [output] = native(typed);
     expect_equal(`session ${i + 1} of the tutorial`, await page.transcript(),
                  as_typed(output, typed, false));
