@@ -66,6 +66,17 @@ export async function show_tutorial(type_lines) {
     return;
   }
   body.innerHTML = marked.parse(text, { gfm: true });
+  // A link to a file of the source tree leads nowhere from the site: its
+  // words stay, as the file's name.
+  for (const link of body.querySelectorAll("a[href]")) {
+    const href = link.getAttribute("href");
+    if (/^(https?:|mailto:|#)/.test(href)) continue;
+    const name = document.createElement("span");
+    name.className = "source-file";
+    name.title = `${href} in the source tree`;
+    name.append(...link.childNodes);
+    link.replaceWith(name);
+  }
   for (const code of body.querySelectorAll("pre > code")) {
     if (!code.textContent.startsWith(prompt)) continue;
     const lines = session_input(code.textContent);
