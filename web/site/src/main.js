@@ -21,8 +21,12 @@ set_trouble_handler((text) => { $("file-note").textContent = text; });
 
 hooks.files = all_files;
 
+// Types a line into the console, which comes into view (on a phone it is
+// far above the buttons).
 function type_line(text) {
-  if (submit_lines([text])) focus_console();
+  submit_lines([text]);
+  $("console").scrollIntoView({ block: "nearest" });
+  focus_console();
 }
 
 setup_editor({
