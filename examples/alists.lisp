@@ -1,6 +1,8 @@
 ; Association lists: tables of keys and values.
 ;
-; Load with:  \f alists
+; Load it at the prompt with  \f alists  when the interpreter runs in this
+; folder, or with  \f examples/alists  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/alists.lisp.
 ; The text after each expression is a comment: the value it prints.
 ;
 ; An association list is a list of pairs (key . value).

@@ -1,6 +1,8 @@
 ; Arithmetic and comparisons.
 ;
-; Load this file at the prompt with:  \f arithmetic
+; Load it at the prompt with  \f arithmetic  when the interpreter runs in this
+; folder, or with  \f examples/arithmetic  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/arithmetic.lisp.
 ; Each expression's value is printed on a line of its own.  Only the first
 ; expression of a line is read and the rest of the line is skipped, so the
 ; text after each expression below is a comment: the value it prints.

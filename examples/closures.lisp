@@ -1,6 +1,8 @@
 ; Closures and counters.
 ;
-; Load with:  \f closures
+; Load it at the prompt with  \f closures  when the interpreter runs in this
+; folder, or with  \f examples/closures  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/closures.lisp.
 ; The text after each expression is a comment: the value it prints.
 ;
 ; A lambda expression evaluates to a closure: its parameters, its body and

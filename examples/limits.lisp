@@ -1,6 +1,8 @@
 ; What the limits look like.
 ;
-; Load with:  \f limits
+; Load it at the prompt with  \f limits  when the interpreter runs in this
+; folder, or with  \f examples/limits  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/limits.lisp.
 ; The text after each expression is a comment: what it prints.
 ;
 ; Numbers have 31 bits: from -1073741824 to 1073741823.  Results wrap

@@ -1,6 +1,8 @@
 ; Quoting and lists.
 ;
-; Load with:  \f lists
+; Load it at the prompt with  \f lists  when the interpreter runs in this
+; folder, or with  \f examples/lists  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/lists.lisp.
 ; The text after each expression is a comment: the value it prints.
 ;
 ; A symbol evaluates to its value; quote it to mean the symbol itself.

@@ -1,6 +1,8 @@
 ; Macros: new special forms, here if, unless, and, or, let and defun.
 ;
-; Load with:  \f macros
+; Load it at the prompt with  \f macros  when the interpreter runs in this
+; folder, or with  \f examples/macros  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/macros.lisp.
 ; The text after each expression is a comment: the value it prints.
 ;
 ; A macro receives its arguments as written, unevaluated, and returns an

@@ -1,6 +1,8 @@
 ; Recursion: functions that call themselves.
 ;
-; Load with:  \f recursion
+; Load it at the prompt with  \f recursion  when the interpreter runs in this
+; folder, or with  \f examples/recursion  from the top of the source tree.
+; A name with a dot gets no .lisp added: write \f ../examples/recursion.lisp.
 ; The text after each expression is a comment: the value it prints.
 ;
 ; A function is a lambda expression, named with setq.  Its body is one

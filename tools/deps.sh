@@ -3,12 +3,13 @@
 # build (which configures the tests too, the unit tests and the terminal
 # test that Python drives), with the argument "test" also for the other
 # tests and the playground, with "web" only for the playground's build
-# (tools/web.sh), and with "bench" also for the benchmarks (bench/run.sh).
+# (tools/web.sh), with "package" also for the Debian package
+# (tools/package.sh), and with "bench" also for the benchmarks (bench/run.sh).
 # Does nothing when everything is present.  All it says, and all the package
 # manager says, goes to standard error: the caller's standard output may be
 # a session's.
 #
-#   tools/deps.sh [test|web|bench]
+#   tools/deps.sh [test|web|package|bench]
 set -eu
 exec >&2
 
@@ -26,6 +27,13 @@ if [ "${1:-}" = test ]; then
   command -v clang++ > /dev/null || need="$need clang"
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a \
     > /dev/null 2>&1 || need="$need libclang-rt-dev"
+fi
+if [ "${1:-}" = test ] || [ "${1:-}" = package ]; then
+  # The Debian package: cpack finds its Depends with file and
+  # dpkg-shlibdeps, and lintian checks it.
+  command -v dpkg-shlibdeps > /dev/null || need="$need dpkg-dev"
+  command -v lintian > /dev/null || need="$need lintian"
+  command -v file > /dev/null || need="$need file"
 fi
 if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
   # The playground is built with emscripten (and served by python3).

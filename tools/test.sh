@@ -21,9 +21,10 @@ tools/deps.sh test  # says what it installs, if anything, on standard error
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 failures=0
 
-# Runs a command with its output in the log only; on failure shows the
-# end of the log and stops.
+# Runs a command with its output in the log only, saying first what it
+# runs; on failure shows the end of the log and stops.
 quietly() {
+  echo "  $*"
   if ! "$@" >> "$log" 2>&1; then
     echo "FAILED: $*"
     tail -n 40 "$log"
@@ -34,6 +35,7 @@ quietly() {
 # Runs the tests of a build folder: their results and the output of those
 # that fail are shown, and kept in the log.
 suite() {
+  echo "  ctest --test-dir $1"
   out=$(mktemp)
   status=0
   ctest --test-dir "$1" --output-on-failure > "$out" 2>&1 || status=$?
@@ -79,11 +81,12 @@ fi
 
 seconds=${FUZZ_SECONDS:-120}
 if [ "$seconds" -gt 0 ]; then
-  echo "== fuzzing"
   # Half the cores, so that the machine stays usable.
   workers=$((jobs / 2))
   [ "$workers" -ge 1 ] || workers=1
   [ "$workers" -le 8 ] || workers=8
+  echo "== fuzzing for ${seconds}s in $workers process(es), half the cores" \
+    "(at most 8); its report comes at the end"
   out=$(mktemp)
   status=0
   tools/fuzz.sh "$seconds" "$workers" > "$out" 2>&1 || status=$?

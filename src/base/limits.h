@@ -51,10 +51,13 @@ inline constexpr std::size_t stack_margin = std::size_t{1} << 20;
 // build too) and as room no more than the interpreter's stack would give.
 // Less room than the smallest below is too little to be of use, and the
 // program stops before its first prompt.  The reserve is address space left
-// for what the process maps besides the stack.
+// for what the process maps besides the stack; at a terminal the line
+// editor needs more (the character set's tables alone take 350 KiB), a
+// reserve of its own, some three times what it takes to start.
 inline constexpr std::size_t main_stack_margin = std::size_t{64} << 10;
 inline constexpr std::size_t smallest_main_stack = std::size_t{128} << 10;
 inline constexpr std::size_t address_space_reserve = std::size_t{256} << 10;
+inline constexpr std::size_t editor_address_space = std::size_t{1} << 20;
 // The playground's nesting stops once this much of its module's stack is in
 // use: a fifth short of where the kind of nesting hardest on the browser's
 // own, far smaller stack (reading a deeply nested expression line by line)

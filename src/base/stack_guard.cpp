@@ -1,5 +1,6 @@
 #include "base/stack_guard.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/auxv.h>
@@ -58,17 +59,26 @@ bool address_space_for(std::size_t size) {
   return true;
 }
 
+// The address space to leave for everything else the process maps besides
+// the stack: the line editor, which runs when standard input and output
+// are both terminals, needs a reserve of its own.
+std::size_t others_reserve() {
+  const bool editor = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  return address_space_reserve + (editor ? editor_address_space : 0);
+}
+
 // The largest room of at most want bytes (to a multiple of the step) that
 // the stack can still grow by, with the reserve left for everything else
 // the process maps; found by halving the interval.
 std::size_t obtainable_room(std::size_t want) {
   constexpr std::size_t step = std::size_t{64} << 10;
-  if (address_space_for(want + address_space_reserve)) return want;
+  const std::size_t reserve = others_reserve();
+  if (address_space_for(want + reserve)) return want;
   std::size_t fits = 0;             // in steps, known to fit
   std::size_t fails = want / step;  // in steps, known not to fit
   while (fails - fits > 1) {
     const std::size_t middle = (fits + fails) / 2;
-    if (address_space_for(middle * step + address_space_reserve)) {
+    if (address_space_for(middle * step + reserve)) {
       fits = middle;
     } else {
       fails = middle;
@@ -84,6 +94,13 @@ std::size_t obtainable_room(std::size_t want) {
 // no memory.  Only the top of each frame, where the call stores its return
 // address, is written, so large frames cover most of the way and small ones
 // the last stretch.
+//
+// A frame of a given step takes less than step bytes (its array is 512
+// bytes short of it), and the next frame begins below the current one: a
+// call is made only while the caller's frame, the callee's and low all
+// fit, so that no byte below low is ever touched.  Where the stack begins
+// relative to low changes with every start (the system places the stack at
+// random), so the bound must hold for every offset, not for a typical one.
 constexpr std::size_t coarse_step = std::size_t{64} << 10;
 constexpr std::size_t fine_step = std::size_t{4} << 10;
 
@@ -94,15 +111,20 @@ template <std::size_t step>
   asm("" : "+r"(bottom));  // a byte the compiler cannot know to be unset
   (void)*bottom;
   // The frame's address, not the array's: a sanitizer may move locals to a
-  // stack of its own, but never the frame.
+  // stack of its own, but never the frame.  This frame lies above
+  // here - step; a callee of step s lies above here - step - s.
   const std::uintptr_t here = frame_address();
   if (here >= low + 2 * step) {
     reach_down_to<step>(low);
   } else if constexpr (step > fine_step) {
-    if (here >= low + 2 * fine_step) reach_down_to<fine_step>(low);
+    if (here >= low + step + fine_step) reach_down_to<fine_step>(low);
   }
   keep_frame();
 }
+
+// The caller's frame of stack_guard_init and the first walking frame fit
+// in the smallest room.
+static_assert(smallest_main_stack >= 2 * coarse_step);
 
 }  // namespace
 
@@ -114,10 +136,13 @@ bool stack_guard_init() {
   // stays within the size limit: what the arguments, the environment and
   // the frames above this one take is no longer room.  An unlimited stack
   // is given no more room than the interpreter's own stack.
+  // The system counts the stack in whole pages: a limit that is no
+  // multiple of the page size allows only the whole pages within it.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t size_limit =
       limit.rlim_cur == RLIM_INFINITY
           ? frame
-          : std::min<std::uintptr_t>(limit.rlim_cur, frame);
+          : std::min<std::uintptr_t>(limit.rlim_cur / page * page, frame);
   const std::uintptr_t used = main_stack_end(frame, size_limit) - frame;
   std::size_t room = size_limit > used ? size_limit - used : 0;
   room = obtainable_room(std::min(room, interpreter_stack_size));
@@ -169,11 +194,17 @@ void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
   // (which inherits the mask) and the thread takes the caller's mask back.
   sigset_t caller_signals;
   block_signals(&caller_signals);
+  // The interpreter's thread allocates from the heap that the main thread
+  // started: an arena of its own would first reserve 64 MiB of address
+  // space, and where that cannot be had, every allocation would take a
+  // mapping of at least a page for itself.
+  mallopt(M_ARENA_MAX, 1);
   // The stack is only reserved address space; pages are touched as the
   // nesting needs them.  Its lowest page is made inaccessible, so that even
   // a run past the guard's margin stops the process rather than writing
   // below the stack.  A smaller stack is tried if the system refuses the
-  // full size.
+  // full size, or if the reserve for everything else would no longer fit
+  // beside it.
   bool ran = false;
   const std::size_t smallest = std::min(size, std::size_t{8} << 20);
   for (; !ran && size >= smallest; size /= 2) {
@@ -184,7 +215,8 @@ void run_on_own_stack(void (*body)(void*), void* arg, std::size_t size) {
     const long page = sysconf(_SC_PAGESIZE);
     task t{body, arg, reinterpret_cast<std::uintptr_t>(stack) + page,
            caller_signals};
-    ran = mprotect(stack, page, PROT_NONE) == 0 &&
+    ran = address_space_for(others_reserve()) &&
+          mprotect(stack, page, PROT_NONE) == 0 &&
           run_on_mapping(t, stack, size);
     munmap(stack, size);
   }

@@ -21,7 +21,8 @@ extern std::uintptr_t stack_limit;
 // Sets the guard for work on the main thread's own stack, called on that
 // thread: the room below the caller's frame is what the stack size limit
 // leaves after what already sits on the stack, no more than
-// `interpreter_stack_size`, and no more than the address space still free;
+// `interpreter_stack_size`, and no more than the address space still free
+// less a reserve for the rest of the process (more at a terminal);
 // the stack is grown over that room at once, and `main_stack_margin` of it
 // is kept free.  Returns false, setting nothing, when the room would be
 // smaller than `smallest_main_stack`.  Used when `run_on_own_stack` can

@@ -10,9 +10,18 @@
 // the oldest.  Nothing in it changes what the program does; it only gives
 // the up arrow more to recall.
 //
+// The file is used only when it is a regular file of the effective user,
+// with no other name, not writable by group or others and not reached
+// through a symbolic link: a session run in someone else's home (sudo -E,
+// su -m) never writes where that person points it.  A new file is created
+// with mode 0600; an existing one keeps its mode.  When the file is full
+// it is replaced by a new one, written beside it and renamed over it, so
+// that it is always either the old file or the new one.
+//
 // Every failure costs only the history and is not reported: no home, a
-// read-only or missing one, a file that is not a regular file, a lock not
-// had within about a second, a full disk.
+// read-only or missing one, a file that is not to be used, a lock not had
+// within about a second, a full disk or the file-size limit (a write that
+// fails leaves the file as it was).
 #pragma once
 
 #include <string>

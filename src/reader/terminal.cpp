@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/exit.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "reader/completion.h"
@@ -66,6 +68,22 @@ void catch_editing_signals() {
   action.sa_flags = SA_RESTART;  // the wait for input is cut short all the same
   for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
     sigaction(editing_signals[i], &action, &actions_before[i]);
+    // One that whoever started the program ignores stays ignored.
+    if (actions_before[i].sa_handler == SIG_IGN) {
+      sigaction(editing_signals[i], &actions_before[i], nullptr);
+    }
+  }
+}
+
+// Lets a signal that came after the editor's last wait for a key, and so
+// was only recorded, take its course now, with the actions the signals
+// have outside editing.
+void pass_on_late_signals() {
+  for (const int late : {SIGHUP, SIGQUIT, SIGTERM, SIGTSTP}) {
+    if (arrived[late] != 0) {
+      arrived[late] = 0;
+      raise(late);
+    }
   }
 }
 
@@ -75,11 +93,10 @@ void release_editing_signals() {
   }
 }
 
-// Takes the signal's own action (ending or stopping the process) with the
-// terminal in the modes it had before editing; back here after a stop.
-void take_default_action(int signal_number) {
-  el_set(editor, EL_PREP_TERM, 0);
-  std::fflush(stdout);
+// Takes the signal's own action, ending or stopping the process, even
+// from the signal's handler (only async-signal-safe calls); back here
+// after a stop, or when no stop comes (the process group is orphaned).
+void raise_with_default_action(int signal_number) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -93,6 +110,14 @@ void take_default_action(int signal_number) {
   raise(signal_number);
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   sigaction(signal_number, &ours, nullptr);
+}
+
+// Takes the signal's own action with the terminal in the modes it had
+// before editing.
+void take_default_action(int signal_number) {
+  el_set(editor, EL_PREP_TERM, 0);
+  std::fflush(stdout);
+  raise_with_default_action(signal_number);
 }
 
 // Acts on the signals recorded since the last call.
@@ -121,11 +146,165 @@ void act_on_signals() {
   }
 }
 
+// ---- The terminal while an evaluation runs ----
+//
+// After each line the editor gives the terminal back its usual modes, in
+// which the kernel echoes what is typed and collects it in lines of at
+// most 4095 bytes: what is typed ahead during an evaluation would show in
+// the middle of its output, and the end of a longer line pasted then be
+// lost.  So until the editor reads the next line the terminal is quiet:
+// it neither echoes nor collects lines, what is typed waits whole in the
+// kernel (a writer of more than it holds waits for room), and the editor
+// shows it when it reads it, as if typed then.  The keys that send
+// signals still do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the
+// program and the quit key (Ctrl-backslash) ends it.
+//
+// Whenever the terminal is not in its usual modes, quiet or in the
+// editor's, the end of the program (`exit_process`) and a signal that
+// ends it first give it back those modes; a stop during an evaluation
+// too, and continuing makes the terminal quiet again.  While a line is
+// edited the editing signals above are taken as they say instead.
+
+enum terminal_modes : int { usual, editing, quiet };
+volatile std::sig_atomic_t modes_now = usual;
+termios usual_modes;  // as the program found them, then as the editor gives them back
+termios quiet_modes;  // the usual ones without echo and lines
+
+// The signals that end the process by default and come from outside it;
+// not those of its own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS), whose handlers are the stack guard's or none.  SIGABRT is
+// here for an abort.
+constexpr int ending_signals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
+
+// Calls f with each signal whose handler is on_modes_signal: the ending
+// ones, the real-time ones, the stop of Ctrl-Z and the continue after it.
+template <typename F>
+void for_each_modes_signal(F f) {
+  for (const int signal_number : ending_signals) f(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    f(signal_number);
+  }
+  f(SIGTSTP);
+  f(SIGCONT);
+}
+
+bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Makes the terminal quiet again, if it is meant to be and the program
+// has it: one continued in the background leaves it to the shell.
+void quiet_again() {
+  if (modes_now == quiet && in_foreground()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet_modes);
+  }
+}
+
+void on_modes_signal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number != SIGCONT) {
+    if (modes_now != usual) tcsetattr(STDIN_FILENO, TCSANOW, &usual_modes);
+    raise_with_default_action(signal_number);
+  }
+  quiet_again();
+  errno = saved_errno;
+}
+
+// Installs on_modes_signal for the signals above that have their default
+// action; one that whoever started the program ignores stays ignored.
+void catch_modes_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_modes_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for_each_modes_signal([&](int signal_number) {
+    struct sigaction before;
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  });
+}
+
+// Says that the terminal now has, or is about to have, the modes modes,
+// with the signals above blocked meanwhile, so that their handler never
+// sees the modes half changed; with set, also sets them.
+void set_modes(terminal_modes modes, bool set) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for_each_modes_signal([&](int signal_number) { sigaddset(&blocked, signal_number); });
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+  modes_now = modes;
+  if (set) tcsetattr(STDIN_FILENO, TCSANOW, modes == quiet ? &quiet_modes : &usual_modes);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Takes the modes the editor has just given back as the usual ones and
+// makes the terminal quiet, for the evaluation that follows.
+void quiet_while_evaluating() {
+  termios now;
+  if (tcgetattr(STDIN_FILENO, &now) != 0) return;
+  set_modes(usual, false);
+  usual_modes = now;
+  quiet_modes = now;
+  quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  quiet_modes.c_cc[VMIN] = 1;
+  quiet_modes.c_cc[VTIME] = 0;
+  set_modes(quiet, true);
+}
+
+// Gives the terminal its usual modes, if it does not have them: the
+// program ends.
+void give_terminal_back() {
+  if (modes_now != usual) set_modes(usual, true);
+}
+
 // ---- Reading keys ----
+
+// A terminal in bracketed-paste mode, as an earlier program may have left
+// it, sends these around pasted text.  They are not input: they are taken
+// out of what is read, and the pasted text is taken as typed.
+constexpr std::string_view paste_markers[] = {"\x1b[200~", "\x1b[201~"};
+
+// Takes paste markers out of the bytes read, one byte at a time.
+class marker_filter {
+ public:
+  // Takes the next byte and appends to out the bytes that are input: none
+  // while it may still begin a marker.
+  void put(unsigned char byte, std::string& out) {
+    held += static_cast<char>(byte);
+    bool begins_marker = false;
+    for (const std::string_view marker : paste_markers) {
+      if (held == marker) {
+        held.clear();
+        return;
+      }
+      begins_marker = begins_marker || marker.starts_with(held);
+    }
+    if (!begins_marker) flush(out);
+  }
+
+  // Appends the bytes held back: the input has ended.
+  void flush(std::string& out) {
+    out += held;
+    held.clear();
+  }
+
+  // Forgets the bytes held back.
+  void clear() { held.clear(); }
+
+ private:
+  std::string held;  // at most a marker's length, which needs no allocation
+};
+
+// The most bytes that one call of marker_filter::put passes on.
+constexpr std::size_t most_unmarked = paste_markers[0].size();
 
 // What the editor reads is decoded here rather than by the editor, which
 // would drop every byte that is not a character of the locale's character
 // set (reader/wide_text.h).
+marker_filter markers;
+std::string unmarked;  // bytes that passed the filter, for the decoder
 wide_decoder decoder;
 std::wstring decoded;        // characters decoded and not yet handed out
 std::size_t decoded_pt = 0;  // the next of them
@@ -175,7 +354,8 @@ wait_result wait_for_byte(unsigned char* byte) {
 
 // The editor's way of reading a character: 1 with the next one in *key, 0
 // at the end of input, -1 on a read error.  A SIGINT while the editor
-// waits reads as the Ctrl-C key.
+// waits reads as the Ctrl-C key.  It allocates nothing: `decoded` has room
+// for all that one byte can complete (see `start_editor`).
 int read_key(EditLine*, wchar_t* key) {
   while (decoded_pt == decoded.size()) {
     decoded.clear();
@@ -183,14 +363,20 @@ int read_key(EditLine*, wchar_t* key) {
     unsigned char byte = 0;
     switch (wait_for_byte(&byte)) {
       case wait_result::byte:
-        decoder.put(byte, decoded);
+        unmarked.clear();
+        markers.put(byte, unmarked);
+        for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         break;
       case wait_result::interrupt:
         clear_interrupt();
+        markers.clear();
         decoder.clear();
         *key = cancel_key;
         return 1;
       case wait_result::end:
+        unmarked.clear();
+        markers.flush(unmarked);
+        for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         decoder.finish(decoded);
         if (decoded.empty()) return 0;
         break;
@@ -223,7 +409,7 @@ long tab_cursor = -1;
 // candidates agree, adds a blank after a name that is complete, and lists
 // the candidates when a Tab has already done all it can.  Among blanks at
 // the start of a line it is a tab, so that indented text can be pasted.
-unsigned char complete_word(EditLine* el, int) {
+unsigned char complete_or_list(EditLine* el) {
   const LineInfoW* line = el_wline(el);
   const std::string before = bytes_from_wide(
       std::wstring_view(line->buffer, static_cast<std::size_t>(line->cursor - line->buffer)));
@@ -260,6 +446,19 @@ unsigned char complete_word(EditLine* el, int) {
   return addition.empty() ? CC_REFRESH_BEEP : CC_REFRESH;
 }
 
+// The editor calls the Tab key's function from C, which no exception may
+// pass through: when the memory for the candidates or their listing
+// cannot be had, the key only beeps, and the line stays as it was or as
+// far as it was completed.
+unsigned char complete_word(EditLine* el, int) {
+  try {
+    return complete_or_list(el);
+  } catch (...) {
+    tab_cursor = -1;
+    return CC_REFRESH_BEEP;
+  }
+}
+
 // ---- History ----
 
 // Adds line to the history in memory; false when it is empty or the same
@@ -287,10 +486,27 @@ std::FILE* message_sink() {
   return fopencookie(nullptr, "w", io);
 }
 
+// Takes the person's character set (LC_CTYPE) for the editor.  The C and
+// POSIX locales, which are what a session gets where nobody chose one (no
+// LANG in a container or over ssh), name only ASCII, while the terminal
+// almost always shows UTF-8: there the editor decodes UTF-8, so that a
+// typed character such as an accented letter is shown as itself.  Only
+// what is shown depends on this, never the bytes that reach the reader
+// (reader/wide_text.h).
+void use_terminal_character_set() {
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  if (chosen == nullptr || std::strcmp(chosen, "C") == 0 ||
+      std::strcmp(chosen, "POSIX") == 0) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C");
+  }
+}
+
 bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
-  std::setlocale(LC_CTYPE, "");
+  use_terminal_character_set();
+  decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  if (tcgetattr(STDIN_FILENO, &usual_modes) != 0) return false;
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
   editor = el_init("lisp", stdin, stdout, messages);
@@ -313,6 +529,8 @@ bool start_editor() {
          complete_word);
   el_set(editor, EL_BIND, "^I", "lisp-complete", static_cast<char*>(nullptr));
   catch_interrupts();
+  catch_modes_signals();
+  exit_cleanup = give_terminal_back;
   return true;
 }
 
@@ -346,6 +564,8 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     line_cancelled = false;
     int count = 0;
     catch_editing_signals();
+    // Nothing typed is lost in the change from quiet to editing.
+    set_modes(editing, false);
     // The editor would take the terminal's edit modes only when it reads
     // the first key, after it has shown the prompt: what is typed in
     // between would be echoed by the terminal, and a Ctrl-D there be taken
@@ -353,10 +573,13 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     el_set(editor, EL_PREP_TERM, 1);
     const wchar_t* line = el_wgets(editor, &count);
     release_editing_signals();
+    pass_on_late_signals();
     if (line == nullptr || count <= 0) {
+      set_modes(usual, false);  // as the editor gave them back
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;
     }
+    quiet_while_evaluating();
     // A Ctrl-C that came as a signal while the person typed is not for the
     // evaluation that follows.
     clear_interrupt();

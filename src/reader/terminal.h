@@ -14,12 +14,21 @@
 // the handler for it is installed here, in terminal mode only.  While a
 // line is edited, resizing the window, stopping and continuing keep the
 // line, and a signal that ends the program first gives the terminal back
-// its modes; at other times these signals keep their usual actions.
+// its modes.
+//
+// Between lines, while what was read is evaluated, the terminal neither
+// echoes nor collects lines, so that what is typed ahead is kept whole
+// and shown only when the editor reads it; the signal keys still work.
+// Every end of the process (base/exit.h), and every signal sent to it
+// that ends or stops it, gives the terminal its usual modes back first.
 //
 // What is typed reaches the reader byte for byte as the same line piped
-// would, in every locale (reader/wide_text.h).  The editor's own messages,
-// such as the one for an unknown terminal type, are not shown: the editor
-// then works without the terminal's special capabilities.
+// would, in every locale (reader/wide_text.h), without the marks that a
+// terminal in bracketed-paste mode puts around pasted text; in the C or
+// POSIX locale the editor takes the terminal to show UTF-8.  The editor's
+// own messages, such as the one for an unknown terminal type, are not
+// shown: the editor then works without the terminal's special
+// capabilities.
 //
 // libedit and the terminal libraries it needs are linked in from their
 // static archives, so a program whose input or output is not a terminal

@@ -22,6 +22,9 @@ namespace lisp {
 // Decodes bytes one at a time, as they come from the terminal.
 class wide_decoder {
  public:
+  // The most wide characters that one call of put or finish appends.
+  static constexpr std::size_t most_completed = 16;
+
   // Takes the next byte and appends to out every wide character that it
   // completes: none while it may still begin a character.
   void put(unsigned char byte, std::wstring& out);
@@ -34,7 +37,7 @@ class wide_decoder {
   void clear() { held_count = 0; }
 
  private:
-  static constexpr std::size_t held_size = 16;  // at least MB_LEN_MAX
+  static constexpr std::size_t held_size = most_completed;  // at least MB_LEN_MAX
   unsigned char held[held_size];
   std::size_t held_count = 0;
 

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Runs every example session of the manual page and the README, and
-# compares what the program writes with what the document shows.
+# Runs every example session of the manual page, the README and the
+# tutorial, and compares what the program writes with what the document
+# shows.
 #
 #   run.sh LISP SOURCE
 #
 # A session is an example block whose first line begins with the prompt
 # "lisp> ": a .EX/.EE block in SOURCE/man/lisp.1, a ``` block in
-# SOURCE/README.md.  In it the text after each prompt is a line of input
+# SOURCE/README.md and SOURCE/docs/tutorial.md.  In it the text after each prompt is a line of input
 # and every other line is output, exactly as piped input shows:
 #
 #   lisp> (+ 1
@@ -22,10 +23,18 @@
 # the page.  A prompt outside an example block, or in a block that does not
 # begin with one, is a fault too, and so is a document without any session.
 #
+# A summary table, a table whose last two columns are headed "example"
+# and "value" (a tbl table in the manual page, a pipe table in Markdown),
+# becomes one session too: each row's example is a line of input, its
+# value the line printed.  In Markdown both cells are `code`.
+#
 # Each session becomes a case of the transcript runner, named after its
 # document and the line where the block begins, and runs in a fresh
 # folder holding the example load files.  The exit status must be 1 (the
-# end of input or a fatal stop), standard error must stay empty.
+# end of input or a fatal stop), standard error must stay empty.  Then
+# piped_test.py checks what the tutorial says that no session shows: exit
+# statuses, a last line without its line break, SIGINT, when the pairs
+# run out.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$2" && pwd)
@@ -99,6 +108,90 @@ extract() {
       close(name ".out")
       sessions++
     }
+    # The cells of a summary row, the example and the value, as input and
+    # output of the table'"'"'s session.
+    function summary_row(example, value) {
+      if (format == "md") {
+        if (example !~ /^`.*`$/ || value !~ /^`.*`$/) fault("a summary row without `example` and `value`")
+        example = substr(example, 2, length(example) - 2)
+        value = substr(value, 2, length(value) - 2)
+      } else {
+        example = unescape(example)
+        value = unescape(value)
+      }
+      table_in = table_in example "\n"
+      table_out = table_out "lisp> " value "\n"
+      rows++
+    }
+    function end_table(    name) {
+      if (rows > 0) {
+        name = cases "/" doc "-" table_start
+        printf "%s", table_in > (name ".in")
+        printf "%s", table_out "lisp> " > (name ".out")
+        close(name ".in")
+        close(name ".out")
+        sessions++
+      }
+      summary = 0
+      rows = 0
+      table_in = ""
+      table_out = ""
+    }
+    function trim(text) {
+      sub(/^[ \t]+/, "", text)
+      sub(/[ \t]+$/, "", text)
+      return text
+    }
+    # Markdown: a row is | a | b | ... |.
+    format == "md" && !inside && /^\|/ {
+      cells = split($0, cell, "|")
+      example = trim(cell[cells - 2])
+      value = trim(cell[cells - 1])
+      if (!summary && example == "example" && value == "value") {
+        summary = 1
+        table_start = FNR
+      } else if (summary && example !~ /^[-:]+$/) {
+        summary_row(example, value)
+      }
+      next
+    }
+    format == "md" && summary { end_table() }
+    # The manual page: tbl rows of tab-separated cells, a T{ ... T} cell
+    # spanning lines.
+    format == "man" && $0 == ".TS" { table = 1; row = ""; next }
+    format == "man" && $0 == ".TE" { end_table(); table = 0; next }
+    format == "man" && table {
+      if (open_cell) {
+        if (substr($0, 1, 2) == "T}") {
+          open_cell = 0
+          row = row substr($0, 3)
+        } else {
+          row = row " " $0
+        }
+      } else if ($0 !~ /^[._]/ && $0 ~ /\t/) {
+        row = $0
+      } else {
+        next
+      }
+      if (row ~ /T\{$/) {
+        open_cell = 1
+        row = substr(row, 1, length(row) - 2)
+        next
+      }
+      if (open_cell) next
+      cells = split(row, cell, "\t")
+      row = ""
+      if (cells < 2) next
+      example = cell[cells - 1]
+      value = cell[cells]
+      if (!summary && example == "example" && value == "value") {
+        summary = 1
+        table_start = FNR
+      } else if (summary) {
+        summary_row(example, value)
+      }
+      next
+    }
     format == "man" && $0 == ".EX" { begin_block(); next }
     format == "man" && $0 == ".EE" { end_block(); next }
     format == "md" && /^```/ { if (inside) end_block(); else begin_block(); next }
@@ -116,14 +209,19 @@ extract() {
     }
     END {
       if (failed) exit 1
+      end_table()
       if (inside) fault("an example block without its end")
       if (sessions == 0) fault("no example session")
     }
   ' "$2"
 }
 
-if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md"; then
+if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md" ||
+    ! extract md "$source/docs/tutorial.md"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-"$here/../transcripts/run.sh" "$1" "$work"
+status=0
+"$here/../transcripts/run.sh" "$1" "$work" || status=1
+python3 "$here/piped_test.py" "$1" || status=1
+exit "$status"

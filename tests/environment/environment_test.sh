@@ -130,6 +130,41 @@ lisp> " want_text=""
     one_thread $stack "$work/deep_print.in"
     result "one thread, stack $stack, printing at the deepest point" 1
   done
+  # The system places the stack at random at every start, and where the
+  # frames of the walk that grows the stack end, relative to the limit,
+  # moves with it: many starts for each of a sweep of limits, and a fine
+  # sweep, one KiB apart (no multiple of the page size every other step),
+  # across more than the largest frame of that walk, so that every offset
+  # comes up.  The limits just above the smallest room may end in a clean
+  # stop, depending on how much of the stack the environment takes.  For
+  # each limit the starts end at the first failure, which is reported.
+  # one_thread_starts STACK COUNT: runs the endless recursion COUNT times.
+  one_thread_starts() {
+    start=0
+    while [ $start -lt $2 ]; do
+      start=$((start + 1))
+      one_thread $1 "$work/recursion.in"
+      if [ "$1" -lt 163840 ] && grep -q "Stack too small" "$work/out"; then
+        want_end="Stack too small
+"
+      else
+        want_end=$recursion_end
+      fi
+      printf '%s' "$want_end" > "$work/want_end"
+      [ "$status" = 1 ] && [ ! -s "$work/err" ] \
+        && tail -c "$(wc -c < "$work/want_end")" "$work/out" \
+          | cmp -s - "$work/want_end" || break
+    done
+    result "one thread, stack $1, start $start of $2" 1
+  }
+  for kib in 144 150 160 170 200 250 512 768 1024 2048; do
+    one_thread_starts $((kib * 1024)) 20
+  done
+  kib=170
+  while [ $kib -le 300 ]; do
+    one_thread_starts $((kib * 1024 + kib % 2 * 512)) 2
+    kib=$((kib + 1))
+  done
   # What already sits on the stack is no room: 1.5 MiB of environment.
   fill=$(awk 'BEGIN { for (i = 0; i < 120000; i++) printf "x" }')
   want_end=$recursion_end
@@ -190,6 +225,26 @@ cp "$work/log.lisp" "$work/out"
 want_end="lisp> 7
 lisp> "
 result "a load file that grows by the program's own output" 1
+
+# A file that exists but cannot be opened is "File not found" too: one
+# that the user may not read, and any file when no descriptor is left.
+printf '(+ 1 2)\n' > "$work/locked.lisp"
+chmod 000 "$work/locked.lisp"
+printf '\\f locked\n(+ 3 4)\n' > "$work/locked.in"
+want_end="lisp> ** ERROR : File not found  'locked.lisp'
+
+lisp> 7
+lisp> "
+if [ -n "$as_user" ]; then
+  run "$work/locked.in" $as_user "$lisp"
+  result "a load file that may not be read" 1
+fi
+chmod 644 "$work/locked.lisp"
+# The sanitizer build, linked dynamically, needs a descriptor to start.
+if [ "$sanitize" != ON ]; then
+  run "$work/locked.in" sh -c 'ulimit -n 3 && exec "$0"' "$lisp"
+  result "a load file with no descriptor left" 1
+fi
 
 # A long plain file is read to its end.
 yes 1 | head -n 200000 > "$work/long.lisp"
@@ -254,6 +309,129 @@ PYTHON
 status=$?
 want_end=$(cat "$work/pieces.out")
 result "a non-blocking console" 1
+
+# The same console with long lines: lines of 998 to 1,001 characters and
+# longer ones, which the program takes in pieces of 999, sent in parts
+# with pauses between, cut before and after the 999th character and at the
+# first.  Each line is an expression padded with blanks, so that a
+# character lost or read twice changes what it says.
+python3 - "$work/long_lines" <<'PYTHON'
+import sys
+lines, cuts = [], []
+for length in (998, 999, 1000, 1001, 1500, 1998, 1999, 2500):
+    body = "(+ %d" % length
+    tail = " 1)"
+    lines.append(body + " " * (length - len(body) - len(tail)) + tail + "\n")
+for n, line in enumerate(lines):
+    cuts.append([1, 500, 998, 999, 1000][n % 5])
+with open(sys.argv[1] + ".in", "w") as f:
+    f.write("".join(lines) + "(+ 3 4)\n")
+with open(sys.argv[1] + ".cuts", "w") as f:
+    f.write(" ".join(map(str, cuts)))
+PYTHON
+"$lisp" < "$work/long_lines.in" > "$work/long_lines.out"
+python3 - "$lisp" "$work/long_lines" > "$work/out" 2> "$work/err" <<'PYTHON'
+import fcntl, os, subprocess, sys, time
+r, w = os.pipe()
+fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)
+program = subprocess.Popen([sys.argv[1]], stdin=r)
+os.close(r)
+lines = open(sys.argv[2] + ".in", "rb").read().splitlines(keepends=True)
+cuts = [int(c) for c in open(sys.argv[2] + ".cuts").read().split()]
+try:
+    for line, cut in zip(lines, cuts + [3]):
+        for part in (line[:cut], line[cut:cut + 600], line[cut + 600:]):
+            if part:
+                time.sleep(0.05)
+                os.write(w, part)
+except BrokenPipeError:
+    pass  # the program has already ended
+os.close(w)
+sys.exit(program.wait(timeout=60))
+PYTHON
+status=$?
+want_end=$(cat "$work/long_lines.out")
+want_text="lisp> 1999"
+result "a non-blocking console, long lines in parts" 1
+want_text=""
+
+# --- Standard output left non-blocking: a slow reader must get every byte.
+# The pipe is made to hold one page, and the reader waits before it reads
+# at all; the output is compared with that of the same input to a plain
+# pipe.
+awk 'BEGIN { for (i = 0; i < 3000; i++) print "(+ " i " 1000000)" }' \
+  > "$work/values.in"
+"$lisp" < "$work/values.in" > "$work/values.out"
+python3 - "$lisp" "$work/values.in" > "$work/out" 2> "$work/err" <<'PYTHON'
+import fcntl, os, subprocess, sys, time
+r, w = os.pipe()
+F_SETPIPE_SZ = 1031
+fcntl.fcntl(w, F_SETPIPE_SZ, 4096)
+fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
+with open(sys.argv[2], "rb") as values:
+    program = subprocess.Popen([sys.argv[1]], stdin=values, stdout=w)
+os.close(w)
+time.sleep(0.3)
+while True:
+    piece = os.read(r, 256)
+    if not piece:
+        break
+    sys.stdout.buffer.write(piece)
+    time.sleep(0.001)
+sys.exit(program.wait(timeout=60))
+PYTHON
+status=$?
+if ! cmp -s "$work/out" "$work/values.out"; then
+  status="$(wc -c < "$work/out") of $(wc -c < "$work/values.out") bytes"
+fi
+want_end=""
+result "a non-blocking standard output, read slowly" 1
+
+# A terminal left non-blocking, its open file shared by standard input and
+# output: a load file of 20,000 numbers prints each, while the terminal's
+# reader waits and then reads slowly.
+awk 'BEGIN { for (i = 0; i < 20000; i++) print 100000 + i }' \
+  > "$work/numbers.lisp"
+python3 - "$lisp" "$work" > "$work/out" 2> "$work/err" <<'PYTHON'
+import fcntl, os, pty, select, struct, subprocess, sys, termios, time
+master, slave = pty.openpty()
+fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) | os.O_NONBLOCK)
+program = subprocess.Popen(
+    [sys.argv[1]], stdin=slave, stdout=slave, cwd=sys.argv[2],
+    start_new_session=True,
+    env={"PATH": "/usr/bin:/bin", "HOME": sys.argv[2], "TERM": "xterm"})
+os.close(slave)
+def read_until(text, piece, pause):
+    shown = b""
+    deadline = time.time() + 60
+    while text not in shown and time.time() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.5)
+        if ready:
+            try:
+                data = os.read(master, piece)
+            except OSError:  # the program has ended and closed the terminal
+                break
+            if not data:
+                break
+            shown += data
+            time.sleep(pause)
+    return shown
+read_until(b"lisp> ", 65536, 0)
+os.write(master, b"\\f numbers\r")
+time.sleep(0.5)
+shown = read_until(b"lisp> ", 512, 0.0005)
+os.write(master, b"\x04")
+values = [v for v in shown.replace(b"\r", b"").split(b"\n") if v.isdigit()]
+wanted = [b"%d" % (100000 + i) for i in range(20000)]
+if values != wanted:
+    print("%d of 20000 values shown" % len(values))
+sys.exit(program.wait(timeout=60))
+PYTHON
+status=$?
+want_end=""
+if [ -s "$work/out" ]; then status=$(cat "$work/out"); fi
+result "a non-blocking terminal, read slowly" 1
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

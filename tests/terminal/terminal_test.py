@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Terminal mode, tried for real under a pseudo-terminal.
 
-    terminal_test.py LISP
+    terminal_test.py LISP [ON]
+
+(ON for a sanitizer build, which skips what it cannot run under.)
 
 Each check starts LISP with its standard input and output on a fresh
 pseudo-terminal (standard error on a file that must stay empty), in a
@@ -13,6 +15,7 @@ the screen text before it is matched.
 import os
 import pty
 import re
+import resource
 import select
 import signal
 import struct
@@ -21,9 +24,12 @@ import sys
 import tempfile
 import time
 import fcntl
+import random
 import termios
+import threading
 
 LISP = os.path.abspath(sys.argv[1])
+SANITIZED = sys.argv[2:] == ["ON"]  # a sanitizer build
 TIMEOUT = 20.0  # seconds to wait for any one expected text
 
 UP, DOWN, RIGHT, LEFT = "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"
@@ -68,9 +74,12 @@ class Session:
     home: the home folder, by default a new empty one.
     home_files: {name: text} made in the home folder.
     env: changes to the environment; None removes a variable.
+    limits: {resource.RLIMIT_...: value} set for the program.
+    ignored: signals the program starts with ignored.
     """
 
-    def __init__(self, files=None, home=None, home_files=None, env=None):
+    def __init__(self, files=None, home=None, home_files=None, env=None,
+                 limits=None, ignored=()):
         self.home = home or tempfile.mkdtemp()
         self.work = tempfile.mkdtemp()
         write_files(self.work, files)
@@ -83,6 +92,16 @@ class Session:
         if self.pid == 0:
             os.dup2(err, 2)
             os.chdir(self.work)
+            # With the default actions, as a shell starts a job at a
+            # terminal: Python ignores the last two, and whoever ran these
+            # tests in the background or under nohup the first three.
+            for sent in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP,
+                         signal.SIGPIPE, signal.SIGXFSZ):
+                signal.signal(sent, signal.SIG_DFL)
+            for sent in ignored:
+                signal.signal(sent, signal.SIG_IGN)
+            for limit, value in (limits or {}).items():
+                resource.setrlimit(limit, (value, value))
             os.execve(LISP, [LISP], environment)
         os.close(err)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -222,6 +241,111 @@ def ctrl_c_stops_an_evaluation():
     s.end_of_input()
 
 
+def typed_ahead_while_evaluating():
+    """What is typed while an evaluation runs shows nowhere in its output
+    and is kept whole, also a line longer than the kernel keeps of a line
+    (4095 bytes): the editor shows it when it reads it, and it runs as
+    typed.  Ctrl-Z there, where nobody could continue a stop, changes
+    nothing."""
+    def send_all(s, data):
+        while data:
+            data = data[os.write(s.fd, data):]
+
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(setq d 24)", "d")
+    s.line(LONG_RUN[1], "f")
+    s.type("(f)\r")
+    s.expect("(f)\n")
+    start = s.seen
+    time.sleep(0.3)
+    s.type("\x1a")
+    ahead = (" " * 5000 + "(+ 40 2)\r(+ 1 2)\r").encode()
+    writer = threading.Thread(target=send_all, args=(s, ahead))
+    writer.start()
+    s.expect("16777216\nlisp> ")
+    assert screen(s.raw)[start:s.seen] == b"16777216\nlisp> ", \
+        "echoed: %r" % screen(s.raw)[start:s.seen][:200]
+    s.expect("(+ 40 2)\n" + "lisp> " * 5 + "42\nlisp> (+ 1 2)\n3\nlisp> ")
+    writer.join()
+    s.end_of_input()
+    assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+        "terminal left quiet"
+
+
+def terminal_given_back_after_an_evaluation():
+    """Whatever ends the program while an evaluation runs, a signal or an
+    error that ends it, leaves the terminal in its usual modes; so does a
+    signal that ends it while a line is typed."""
+    def sent(number):
+        return (lambda s: os.kill(s.pid, number), -number)
+    endings = {
+        "SIGTERM": sent(signal.SIGTERM),
+        "SIGHUP": sent(signal.SIGHUP),
+        "the quit key": (lambda s: s.type("\x1c"), -signal.SIGQUIT),
+        "SIGUSR1": sent(signal.SIGUSR1),
+        "SIGPIPE": sent(signal.SIGPIPE),
+        "SIGABRT": sent(signal.SIGABRT),
+        "SIGRTMIN": sent(signal.SIGRTMIN),
+    }
+    for (name, (end, expected)), typing in zip(list(endings.items()) * 2,
+                                               [False] * 7 + [True] * 7):
+        s = Session(limits={resource.RLIMIT_CORE: 0})
+        s.expect("lisp> ")
+        s.line("(setq d 24)", "d")
+        s.line(LONG_RUN[1], "f")
+        if typing:
+            name += " while a line is typed"
+            s.type("(+ 1")
+            s.expect("(+ 1")
+        else:
+            s.type("(f)\r")
+            s.expect("(f)\n")
+            time.sleep(0.3)
+        end(s)
+        try:
+            status = s.finish()
+        except AssertionError as e:
+            raise AssertionError("%s: %s" % (name, e))
+        assert status == expected, "%s: exit status %d" % (name, status)
+        assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+            "%s: terminal not given back its usual modes" % name
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(setq grow (lambda (l) (grow (cons 'x l))))", "grow")
+    s.type("(grow nil)\r")
+    s.expect("No memory")
+    try:
+        status = s.finish()
+    except AssertionError as e:
+        raise AssertionError("No memory: %s" % e)
+    assert status == 1, "No memory: exit status %d" % status
+    assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
+        "No memory: terminal left quiet"
+
+
+def ignored_signals_stay_ignored():
+    """A signal that whoever started the program ignores (as nohup does
+    SIGHUP) changes nothing, while a line is typed or during an
+    evaluation."""
+    s = Session(ignored=(signal.SIGHUP, signal.SIGTERM))
+    s.expect("lisp> ")
+    s.type("(+ 1 ")
+    s.expect("(+ 1 ")
+    for sent in (signal.SIGHUP, signal.SIGTERM):
+        os.kill(s.pid, sent)
+    time.sleep(0.1)
+    s.line("2)", "3")
+    s.line("(setq d 20)", "d")
+    s.line(LONG_RUN[1], "f")
+    s.type("(f)\r")
+    s.expect("(f)\n")
+    for sent in (signal.SIGHUP, signal.SIGTERM):
+        os.kill(s.pid, sent)
+    s.expect("1048576\nlisp> ")
+    s.end_of_input()
+
+
 def ctrl_c_stops_a_load():
     """Ctrl-C during a load stops the whole load, whether it evaluates or
     only reads: nothing more of the file is read."""
@@ -266,6 +390,23 @@ def tab_completes():
     s.line("hel" + TAB, "42")
     s.line("\\f li" + TAB + "u" + TAB, "3")           # lib/util.lisp
     s.end_of_input()
+
+
+def tab_without_memory():
+    """Tab Tab with more candidates than the memory left can list beeps,
+    or lists them: the session goes on, nothing on standard error."""
+    if SANITIZED:
+        return  # the sanitizer's shadow memory needs more address space
+    files = {"many/%04d%s.lisp" % (i, "x" * 200): "" for i in range(5000)}
+    for kib in (40000, 48000):
+        s = Session(files, limits={resource.RLIMIT_AS: kib * 1024})
+        s.expect("lisp> ")
+        s.type("\\f many/" + TAB + TAB)
+        s.expect("\\f many/")
+        s.type(CTRL_C)
+        s.expect("\nlisp> ")
+        s.line("(+ 1 2)", "3")
+        s.end_of_input()
 
 
 def history_lasts():
@@ -326,6 +467,179 @@ def history_costs_only_itself():
             raise AssertionError("HOME=%r: %s" % (home, e))
 
 
+def history_file_is_safe():
+    """The history file is used only when it is a regular file of the
+    user's own, with one name, not writable by group or others and not a
+    symbolic link; anything else in its place is neither read nor written
+    nor created, and the session keeps its lines in memory only.  A new
+    file gets mode 0600, a rewritten one keeps its mode."""
+    victim_text = "(+ 0 7)\n"
+
+    def victim():
+        fd, path = tempfile.mkstemp()
+        os.write(fd, victim_text.encode())
+        os.close(fd)
+        return path
+
+    def link_to_file(home):
+        target = victim()
+        os.symlink(target, os.path.join(home, HISTORY))
+        return target
+
+    def dangling_link(home):
+        target = os.path.join(tempfile.mkdtemp(), "made")
+        os.symlink(target, os.path.join(home, HISTORY))
+        return target
+
+    def hard_link(home):
+        target = victim()
+        os.link(target, os.path.join(home, HISTORY))
+        return target
+
+    def with_mode(mode, owner=None):
+        def make(home):
+            path = os.path.join(home, HISTORY)
+            with open(path, "w") as f:
+                f.write(victim_text)
+            os.chmod(path, mode)
+            if owner is not None:
+                os.chown(path, owner, -1)
+            return path
+        return make
+
+    cases = {"a link to a file": link_to_file,
+             "a dangling link": dangling_link,
+             "a second name of a file": hard_link,
+             "writable by others": with_mode(0o666),
+             "writable by the group": with_mode(0o620)}
+    if os.geteuid() == 0:  # a file of another user
+        cases["another user's"] = with_mode(0o600, owner=65534)
+    for name, make in cases.items():
+        try:
+            home = tempfile.mkdtemp()
+            target = make(home)
+            before = os.lstat(os.path.join(home, HISTORY))
+            s = Session(home=home)
+            s.expect("lisp> ")
+            s.line(UP + "(+ 1 1)", "2")         # nothing recalled from it
+            s.line("(+ 2 2)", "4")
+            s.type(UP + UP)                     # the session's own lines are
+            s.line("", "2")                     # kept in memory
+            s.end_of_input()
+            after = os.lstat(os.path.join(home, HISTORY))
+            assert (after.st_ino, after.st_mode) == (before.st_ino, before.st_mode), \
+                "history file replaced"
+            if os.path.lexists(target):
+                with open(target) as f:
+                    assert f.read() == victim_text, "written to"
+            else:
+                assert name == "a dangling link"
+            assert os.listdir(home) == [HISTORY], os.listdir(home)
+        except AssertionError as e:
+            raise AssertionError("%s: %s" % (name, e))
+
+    # A new file is its owner's alone; a full one rewritten keeps its mode.
+    home = tempfile.mkdtemp()
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.line("(+ 1 2)", "3")
+    s.end_of_input()
+    path = os.path.join(home, HISTORY)
+    assert os.stat(path).st_mode & 0o7777 == 0o600, oct(os.stat(path).st_mode)
+    with open(path, "w") as f:
+        f.write("".join("(+ 0 %d)\n" % i for i in range(1000)))
+    os.chmod(path, 0o640)
+    s = Session(home=home)
+    s.expect("lisp> ")
+    s.line("(+ 20 22)", "42")
+    s.end_of_input()
+    with open(path) as f:
+        assert f.read().splitlines()[-2:] == ["(+ 0 999)", "(+ 20 22)"]
+    assert os.stat(path).st_mode & 0o7777 == 0o640, oct(os.stat(path).st_mode)
+    assert os.listdir(home) == [HISTORY], os.listdir(home)
+
+
+def history_file_survives_failed_writes():
+    """A write to the history file that fails, for the file-size limit or
+    a full disk, leaves the file as it was, costs the session nothing, and a
+    session ended at any moment while it rewrites a full history leaves
+    the old file or the new one, never a mix."""
+    home = tempfile.mkdtemp()
+    path = os.path.join(home, HISTORY)
+    full = "".join("(+ 0 %d)%s\n" % (i, " " * 90) for i in range(1000))
+    half = full[:len(full) // 2]
+    # The limit below the new text of a full file, and a few bytes above
+    # the size of one with room left: both writes fail part way.
+    for text, limit in [(full, len(full) // 2), (half, len(half) + 5)]:
+        with open(path, "w") as f:
+            f.write(text)
+        s = Session(home=home, limits={resource.RLIMIT_FSIZE: limit})
+        s.expect("lisp> ")
+        s.line("(+ 20 22)", "42")
+        s.line("(+ 20 23)", "43")
+        s.end_of_input()
+        with open(path) as f:
+            assert f.read() == text, "history file changed at limit %d" % limit
+        assert os.listdir(home) == [HISTORY], os.listdir(home)
+
+    # A full disk, where one can be mounted: a small file system in the
+    # home, filled up after the history file was written.
+    disk = tempfile.mkdtemp()
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                      capture_output=True).returncode == 0:
+        try:
+            full_small = "".join("(+ 0 %d)\n" % i for i in range(1000))
+            for text in ["(+ 1 2)\n" * 511 + "(+ 1\n", full_small]:
+                for name in os.listdir(disk):
+                    os.unlink(os.path.join(disk, name))
+                with open(os.path.join(disk, HISTORY), "w") as f:
+                    f.write(text)
+                try:
+                    with open(os.path.join(disk, "filler"), "wb") as f:
+                        while True:
+                            f.write(b"\0" * 1024)
+                            f.flush()
+                except OSError:
+                    pass
+                s = Session(home=disk)
+                s.expect("lisp> ")
+                s.line("(+ 20 22)", "42")
+                s.end_of_input()
+                with open(os.path.join(disk, HISTORY)) as f:
+                    assert f.read() == text, "history file changed on a full disk"
+                assert sorted(os.listdir(disk)) == [HISTORY, "filler"], os.listdir(disk)
+        finally:
+            subprocess.run(["umount", disk])
+
+    # Ended by SIGKILL at some moment of the rewrite of a file of 4 MB,
+    # within two milliseconds of the first sign of it: the file changed, or
+    # a new one beside it.
+    lines = ["(+ 0 %d)%s" % (i, " " * 4000) for i in range(1000)]
+    for attempt in range(12):
+        with open(path, "w") as f:
+            f.write("".join(l + "\n" for l in lines))
+        s = Session(home=home)
+        s.expect("lisp> ")
+        def state():
+            info = os.stat(path)
+            return info.st_ino, info.st_mtime_ns, info.st_size
+        written = state()
+        s.type("(+ 20 22)\r")
+        deadline = time.time() + TIMEOUT
+        while (time.time() < deadline and state() == written
+               and not os.path.exists(path + ".new")):
+            pass
+        time.sleep(random.uniform(0, 0.002))
+        os.kill(s.pid, signal.SIGKILL)
+        os.waitpid(s.pid, 0)
+        os.close(s.fd)
+        os.unlink(s.errors)
+        with open(path) as f:
+            now = f.read().splitlines()
+        assert now in (lines, lines[1:] + ["(+ 20 22)"]), \
+            "a mixed file after %d tries: %d lines" % (attempt + 1, len(now))
+
+
 def bytes_reach_the_reader():
     """A line typed at a terminal reaches the reader byte for byte as the
     same line piped would, in every locale, whatever its bytes."""
@@ -345,6 +659,57 @@ def bytes_reach_the_reader():
             except AssertionError as e:
                 raise AssertionError("%r in %r: %s" % (text, locale, e))
         s.end_of_input()
+
+
+def pasted_with_markers():
+    """A terminal left in bracketed-paste mode marks pasted text with
+    ESC [ 200 ~ and ESC [ 201 ~: the markers are not input, even when they
+    come in pieces, and escape keys that merely begin like them still
+    work."""
+    start, end = "\x1b[200~", "\x1b[201~"
+    s = Session()
+    s.expect("lisp> ")
+    s.line(start + "(+ 20 22)" + end, "42")
+    s.line("(+ 1 2)", "3")                         # nothing left over
+    s.type(start + "(+ 1 1)\r(+ 2 2)\r" + end)     # two lines pasted
+    s.expect("2\nlisp> ")
+    s.expect("4\nlisp> ")
+    for part in [start[:3], start[3:] + "(* 6", " 7)\x1b[2", "01~"]:
+        s.type(part)
+        time.sleep(0.1)
+    s.line("", "42")
+    s.line("(+ 10 3" + "\x1bb" + "2" + CTRL_E + ")", "33")   # Meta-B
+    s.line("(+ 1 4" + "\x1b[D" + "2" + CTRL_E + ")", "25")   # left arrow
+    s.end_of_input()
+
+
+def accents_shown_without_a_locale():
+    """Where no locale names a character set (LANG unset, the C or POSIX
+    locale), the terminal is taken to show UTF-8: a typed é shows as
+    itself while the line is edited, and still reaches the reader as its
+    two bytes."""
+    for locale in [{}, {"LANG": "C"}, {"LC_ALL": "POSIX"}, {"LANG": "xx_YY.nothing"}]:
+        try:
+            s = Session(env=locale)
+            s.expect("lisp> ")
+            s.type(b"'caf\xc3\xa9")
+            s.expect(b"'caf\xc3\xa9")
+            s.type(b" " + LEFT.encode() + BACKSPACE.encode())  # é is one character
+            s.line("", "caf")
+            assert b"\\U+DC" not in s.raw, s.raw
+            s.end_of_input()
+        except AssertionError as e:
+            raise AssertionError("%r: %s" % (locale, e))
+
+
+def nul_key_is_not_text():
+    """Ctrl-@ (the NUL byte) is an editor key, not a character of the
+    line: the line reaches the reader without it."""
+    s = Session()
+    s.expect("lisp> ")
+    s.line("(+ 1 2" + "\0" + ")", "3")
+    s.line("'(ab" + "\0" + "cd)", "(abcd)")
+    s.end_of_input()
 
 
 def unknown_terminal():
@@ -434,9 +799,14 @@ def half_a_terminal():
 
 
 CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
-          ctrl_c_stops_an_evaluation, ctrl_c_stops_a_load, tab_completes,
-          history_lasts, history_costs_only_itself, bytes_reach_the_reader,
-          unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
+          ctrl_c_stops_an_evaluation, typed_ahead_while_evaluating,
+          terminal_given_back_after_an_evaluation, ignored_signals_stay_ignored,
+          ctrl_c_stops_a_load, tab_completes,
+          tab_without_memory,
+          history_lasts, history_costs_only_itself, history_file_is_safe,
+          history_file_survives_failed_writes, bytes_reach_the_reader,
+          pasted_with_markers, accents_shown_without_a_locale,
+          nul_key_is_not_text, unknown_terminal, signals_while_a_line_is_typed, console_lines_as_typed,
           half_a_terminal]
 
 

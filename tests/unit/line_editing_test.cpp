@@ -319,6 +319,33 @@ TEST_F(history_file_test, sessions_at_once_lose_nothing) {
   }
 }
 
+// A full file is replaced by a new one written beside it.  What a session
+// ended during a rewrite left there is not followed, if it is a link, and
+// gives way; what cannot give way costs only this line.
+TEST_F(history_file_test, a_full_file_is_replaced_whole) {
+  std::string full;
+  for (int i = 0; i < history_file_lines; ++i) full += "(+ 0 " + std::to_string(i) + ")\n";
+  const std::string beside = path() + ".new";
+  const std::string victim = home_folder.file("victim");
+  write_file(victim, "kept\n");
+
+  write_file(path(), full);
+  ASSERT_EQ(chmod(path().c_str(), 0640), 0);
+  ASSERT_EQ(symlink(victim.c_str(), beside.c_str()), 0);
+  add_to_history_file("(+ 20 22)");
+  EXPECT_EQ(file_text(path()), full.substr(full.find('\n') + 1) + "(+ 20 22)\n");
+  struct stat info;
+  ASSERT_EQ(stat(path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);  // the old file's mode
+  EXPECT_EQ(file_text(victim), "kept\n");
+  EXPECT_NE(lstat(beside.c_str(), &info), 0);
+
+  write_file(path(), full);
+  ASSERT_EQ(mkdir(beside.c_str(), 0700), 0);  // cannot give way
+  add_to_history_file("(+ 20 22)");
+  EXPECT_EQ(file_text(path()), full);
+}
+
 TEST_F(history_file_test, no_home_no_history) {
   for (const char* home : {"", "relative", "/nonexistent/home", "/dev/null"}) {
     setenv("HOME", home, 1);
