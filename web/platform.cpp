@@ -33,7 +33,7 @@
 #include "reader/terminal.h"
 
 // The page's side, in web/platform.js.  The first two suspend the
-// interpreter until the page calls back; the last suspends it for good.
+// interpreter until the page calls back.
 extern "C" {
 // Waits for the next piece of a console line, at most size - 1 bytes, and
 // stores it in buffer with a terminator; returns its length, 0 at the end
@@ -41,7 +41,7 @@ extern "C" {
 int lisp_page_read_line(char* buffer, int size);
 // Lets the page run; returns 1 when the person asked for a stop.
 int lisp_page_yield();
-// Shows that the session ended with status, and never returns.
+// Shows that the session ended with status.
 void lisp_page_end(int status);
 
 // For the page's store meters, called between two evaluations: the pairs
@@ -115,7 +115,9 @@ void exit_process(int status) {
     status = write_error_status;
   }
   lisp_page_end(status);
-  std::_Exit(status);  // not reached: the page never resumes an ended session
+  // Ends the module's run as emscripten ends a program: by a JavaScript
+  // exception that unwinds every frame of the interpreter to the page.
+  std::_Exit(status);
 }
 
 // The interpreter runs on the module's own stack, of the size the build
