@@ -271,27 +271,11 @@ class session {
   }
 
   // What may follow the word before the cursor: { typed: the word, names:
-  // the candidates }.  The module tells the names bound now, or in a load
-  // command the load files; a module without that (web/completion.cpp)
-  // leaves the names bound at start and by the setq lines read.
+  // the candidates, sorted }.  In a load command they are the editor's files
+  // and the examples; elsewhere the names bound now, as the module tells
+  // them (web/host/completion.cpp), or, from a module that cannot, the
+  // names bound at start and by the setq lines read.
   completions(before_cursor) {
-    const x = this.instance.exports;
-    if (x !== null && typeof x.lisp_complete === "function" && !this.ended) {
-      const bytes = encoder.encode(before_cursor);
-      if (bytes.length >= x.lisp_completion_buffer_size()) return { typed: "", names: [] };
-      if (before_cursor.startsWith("\\f ")) this.write_files();
-      const at = x.lisp_completion_buffer();
-      let heap = new Uint8Array(x.memory.buffer);
-      heap.set(bytes, at);
-      heap[at + bytes.length] = 0;
-      const answer = x.lisp_complete();
-      heap = new Uint8Array(x.memory.buffer);
-      const end = heap.indexOf(0, answer);
-      const lines = new TextDecoder().decode(heap.subarray(answer, end)).split("\n");
-      lines.pop();
-      return { typed: lines[0], names: lines.slice(1) };
-    }
-    const found = new Set();
     const load = /^\\f (.*)$/.exec(before_cursor);
     if (load !== null) {
       const names = new Set([...hooks.originals.keys(), ...hooks.files().keys()]);
@@ -299,10 +283,23 @@ class session {
     }
     const word = /[^\s().']*$/.exec(before_cursor)[0];
     if (/^-?[0-9]/.test(word)) return { typed: word, names: [] };
-    for (const name of [...startup_names, ...this.defined]) {
+    const found = new Set();
+    for (const name of this.bound_now()) {
       if (name.startsWith(word)) found.add(name);
     }
     return { typed: word, names: [...found].sort() };
+  }
+
+  bound_now() {
+    const x = this.instance.exports;
+    if (x === null || typeof x.lisp_bound_names !== "function" || this.ended) {
+      return [...startup_names, ...this.defined];
+    }
+    const at = x.lisp_bound_names();
+    const heap = new Uint8Array(x.memory.buffer);
+    const names = new TextDecoder().decode(heap.subarray(at, heap.indexOf(0, at))).split("\n");
+    names.pop();
+    return names;
   }
 
   // Lines typed in the console (null: the end of input), all at once: the

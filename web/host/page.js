@@ -1,4 +1,4 @@
-// The page's side of web/platform.cpp, linked into the module.  Each call
+// The page's side of web/host/host.cpp, linked into the module.  Each call
 // goes to the session object that the page hands the module as
 // Module.session (see site/console.js); the calls that wait suspend the
 // interpreter through Asyncify until the session calls back.  After the
