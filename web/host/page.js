@@ -1,6 +1,6 @@
 // The page's side of web/host/host.cpp, linked into the module.  Each call
 // goes to the session object that the page hands the module as
-// Module.session (see site/console.js); the calls that wait suspend the
+// Module.session (see site/src/console.js); the calls that wait suspend the
 // interpreter through Asyncify until the session calls back.  After the
 // session's end, the module's run ends with emscripten's ExitStatus
 // exception, which reaches the page if the page resumed the interpreter.
