@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/exit.h"
-#include "base/stack_guard.h"
+#include "base/host.h"
 #include "toplevel/session.h"
 #include "memory/store.h"
 #include "reader/input.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/stack_guard.h"
+#include "base/host.h"
 #include "toplevel/session.h"
 #include "selfcheck/selfcheck.h"
 #include "toplevel/repl.h"

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "base/stack_guard.h"
+#include "host/native/stack.h"
 #include "eval/eval.h"
 #include "toplevel/session.h"
 #include "memory/store.h"

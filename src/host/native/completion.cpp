@@ -1,4 +1,4 @@
-#include "reader/completion.h"
+#include "host/native/completion.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

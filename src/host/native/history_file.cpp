@@ -1,4 +1,4 @@
-#include "reader/history_file.h"
+#include "host/native/history_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,7 +1,9 @@
-// The page's side of web/platform.cpp, linked into the module.  Each call
+// The page's side of web/host/host.cpp, linked into the module.  Each call
 // goes to the session object that the page hands the module as
-// Module.session (see site/console.js); the calls that wait suspend the
-// interpreter through Asyncify until the session calls back.
+// Module.session (see site/src/console.js); the calls that wait suspend the
+// interpreter through Asyncify until the session calls back.  After the
+// session's end, the module's run ends with emscripten's ExitStatus
+// exception, which reaches the page if the page resumed the interpreter.
 mergeInto(LibraryManager.library, {
   lisp_page_read_line__deps: ['$Asyncify'],
   lisp_page_read_line: function (buffer, size) {
@@ -27,8 +29,7 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  lisp_page_end__deps: ['$Asyncify'],
   lisp_page_end: function (status) {
-    Asyncify.handleSleep(() => Module.session.end(status));
+    Module.session.end(status);
   },
 });

@@ -1,4 +1,4 @@
-#include "base/stack_guard.h"
+#include "host/native/stack.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "base/interrupt.h"
+#include "base/host.h"
 #include "base/limits.h"
+#include "base/stack_guard.h"
+#include "host/native/signals.h"
 
 namespace lisp {
-
-std::uintptr_t stack_limit = 0;
 
 namespace {
 
@@ -152,8 +152,6 @@ bool stack_guard_init() {
   guard_from(low, main_stack_margin);
   return true;
 }
-
-void stack_overflow() { throw_error("Stack overflow"); }
 
 namespace {
 

@@ -9,22 +9,17 @@
 // one without a dot, for which it looks with ".lisp" added, nor one that
 // is no load file, such as a transcript beside it.  Elsewhere the word is
 // the name before the cursor, and the candidates are the names bound right
-// now, which the layer above tells (`set_bound_names`): this layer knows
-// no environment.
+// now, which the interactive loop tells (`set_bound_names`, base/host.h):
+// this module knows no environment.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/host.h"
+
 namespace lisp {
-
-// Appends the names bound right now to names, in any order, repeats
-// allowed.
-using bound_names = void (*)(std::vector<std::string>& names);
-
-// Sets where names are completed from; until it is set, no name is.
-void set_bound_names(bound_names source);
 
 // What may follow the word before the cursor.
 struct completions {

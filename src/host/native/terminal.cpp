@@ -1,4 +1,4 @@
-#include "reader/terminal.h"
+#include "host/native/terminal.h"
 
 #include <histedit.h>
 #include <poll.h>
@@ -15,12 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/exit.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
-#include "reader/completion.h"
-#include "reader/history_file.h"
-#include "reader/wide_text.h"
+#include "host/native/completion.h"
+#include "host/native/exit.h"
+#include "host/native/history_file.h"
+#include "host/native/signals.h"
+#include "host/native/wide_text.h"
 
 namespace lisp {
 
@@ -302,7 +303,7 @@ constexpr std::size_t most_unmarked = paste_markers[0].size();
 
 // What the editor reads is decoded here rather than by the editor, which
 // would drop every byte that is not a character of the locale's character
-// set (reader/wide_text.h).
+// set (host/native/wide_text.h).
 marker_filter markers;
 std::string unmarked;  // bytes that passed the filter, for the decoder
 wide_decoder decoder;
@@ -492,7 +493,7 @@ std::FILE* message_sink() {
 // almost always shows UTF-8: there the editor decodes UTF-8, so that a
 // typed character such as an accented letter is shown as itself.  Only
 // what is shown depends on this, never the bytes that reach the reader
-// (reader/wide_text.h).
+// (host/native/wide_text.h).
 void use_terminal_character_set() {
   const char* chosen = std::setlocale(LC_CTYPE, "");
   if (chosen == nullptr || std::strcmp(chosen, "C") == 0 ||

@@ -1,4 +1,4 @@
-#include "reader/wide_text.h"
+#include "host/native/wide_text.h"
 
 #include <climits>
 #include <cstring>

@@ -1,14 +1,12 @@
-// The web side of the platform seam: the interpreter inside a page.
+// The playground's host (base/host.h): the interpreter inside a page.
 //
-// At a terminal the program reads console lines through the line editor
-// (reader/terminal.cpp), takes Ctrl-C as a signal (base/interrupt.cpp),
-// runs on a thread with a stack of its own (base/stack_guard.cpp) and ends
-// as a process does (base/exit.cpp).  In the playground these four are the
-// page's business, reached through the functions of web/platform.js: the
-// page is the terminal, and its console the line editor.  All the rest is
-// the same program, standard output included, which reaches the page's
-// transcript whenever it is flushed.  The terminal's handler for Ctrl-C and
-// the signal masks of the program's threads have no counterpart here.
+// At a terminal the program reads console lines through the line editor,
+// takes Ctrl-C as a signal, runs on a thread with a stack of its own and
+// ends as a process does (src/host/native/).  In the playground these four
+// are the page's business, reached through the functions of
+// web/host/page.js: the page is the terminal, and its console the line
+// editor.  All the rest is the same program, standard output included,
+// which reaches the page's transcript whenever it is flushed.
 //
 // A page runs one thing at a time: while the interpreter works, the page
 // cannot take a click.  The build's Asyncify transformation lets a call of
@@ -19,20 +17,17 @@
 #include <emscripten.h>
 #include <emscripten/stack.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/error.h"
-#include "base/exit.h"
+#include "base/host.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
-#include "base/stack_guard.h"
-#include "reader/terminal.h"
+#include "memory/store.h"
 
-// The page's side, in web/platform.js.  The first two suspend the
-// interpreter until the page calls back; the last suspends it for good.
+// The page's side, in web/host/page.js.  The first two suspend the
+// interpreter until the page calls back.
 extern "C" {
 // Waits for the next piece of a console line, at most size - 1 bytes, and
 // stores it in buffer with a terminator; returns its length, 0 at the end
@@ -40,8 +35,14 @@ extern "C" {
 int lisp_page_read_line(char* buffer, int size);
 // Lets the page run; returns 1 when the person asked for a stop.
 int lisp_page_yield();
-// Shows that the session ended with status, and never returns.
+// Shows that the session ended with status.
 void lisp_page_end(int status);
+
+// For the page's store meters, called between two evaluations: the pairs
+// and the symbols in use, the counts that the fatal stops "No memory" and
+// "Symbol overflow" compare with the stores' sizes.
+int lisp_pairs_used() { return lisp::cons_pt; }
+int lisp_symbols_used() { return lisp::symbol_pt; }
 }
 
 namespace lisp {
@@ -56,9 +57,13 @@ constexpr int steps_per_look = 1000;
 double slice_start_ms = 0;
 int steps_to_look = steps_per_look;
 
+// Starts a slice of evaluation, with the host's request to be asked at
+// every step armed again: the shared code clears it whenever it raises
+// "Interrupted".
 void start_slice() {
   slice_start_ms = emscripten_get_now();
   steps_to_look = steps_per_look;
+  interrupt_pending = 1;
 }
 
 }  // namespace
@@ -76,23 +81,8 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
   return edited_line::end_of_input;
 }
 
-// A request is pending for good: every evaluation step, and every line of a
-// load file, calls in here.
-volatile std::sig_atomic_t interrupt_pending = 1;
-
-namespace {
-
-interrupt_handler at_interrupt = nullptr;
-
-}  // namespace
-
-void set_interrupt_handler(interrupt_handler handler) { at_interrupt = handler; }
-
-void interrupted() {
-  if (at_interrupt != nullptr) at_interrupt();
-  throw_error("Interrupted");
-}
-
+// Asked at every evaluation step and every line of a load file: now and
+// then a look at the clock, and when the slice is spent the page runs.
 void serve_interrupt() {
   if (--steps_to_look > 0) return;
   steps_to_look = steps_per_look;
@@ -108,23 +98,17 @@ void exit_process(int status) {
     status = write_error_status;
   }
   lisp_page_end(status);
-  std::_Exit(status);  // not reached: the page never resumes an ended session
+  // Ends the module's run as emscripten ends a program: by a JavaScript
+  // exception that unwinds every frame of the interpreter to the page.
+  std::_Exit(status);
 }
 
 // The interpreter runs on the module's own stack, of the size the build
 // sets (web/CMakeLists.txt); the guard stops nesting once the budget is
 // spent, with the rest of that stack free for the error that follows.
-std::uintptr_t stack_limit = 0;
-
-bool stack_guard_init() {
-  stack_limit = emscripten_stack_get_base() - web_stack_budget;
-  return true;
-}
-
-void stack_overflow() { throw_error("Stack overflow"); }
-
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
-  stack_guard_init();
+  stack_limit = emscripten_stack_get_base() - web_stack_budget;
+  start_slice();
   body(arg);
 }
 

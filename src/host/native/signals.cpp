@@ -1,19 +1,15 @@
-#include "base/interrupt.h"
+#include "host/native/signals.h"
 
 #include <pthread.h>
-#include <signal.h>
 
-#include "base/error.h"
+#include "base/host.h"
+#include "base/interrupt.h"
 
 namespace lisp {
-
-volatile std::sig_atomic_t interrupt_pending = 0;
 
 namespace {
 
 void on_interrupt(int) { interrupt_pending = 1; }
-
-interrupt_handler at_interrupt = nullptr;
 
 }  // namespace
 
@@ -33,14 +29,6 @@ void block_signals(sigset_t* previous) {
 
 void restore_signal_mask(const sigset_t& mask) {
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-}
-
-void set_interrupt_handler(interrupt_handler handler) { at_interrupt = handler; }
-
-void interrupted() {
-  clear_interrupt();
-  if (at_interrupt != nullptr) at_interrupt();
-  throw_error("Interrupted");
 }
 
 void serve_interrupt() { interrupted(); }

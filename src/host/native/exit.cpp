@@ -1,4 +1,4 @@
-#include "base/exit.h"
+#include "host/native/exit.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/host.h"
 
 namespace lisp {
 
