@@ -18,6 +18,9 @@ from pathlib import Path
 OURS = "lisp"
 FLOOR = "floor"
 PEERS = ("picolisp", "newlisp", "tinyscheme")
+# Shown beside the peers and in the table net of start-up, but not a peer:
+# a language of another kind, whose cost per call is the goal.
+LUA = "lua"
 
 # Targets.
 STARTUP_WALL_FLOOR_RATIO = 1.3
@@ -31,6 +34,12 @@ PICOLISP_GOAL = 0.5
 WALL_AGAINST_PICOLISP = ("pure",)
 GROWTH_RATIO = 1.3
 PEAK_RSS_KIB = 1.5 * 1024
+# Net of each program's own start-up (its instructions on startup): at most
+# picolisp's on these, and on fib at most Lua's (the goal).
+NET_AGAINST_PICOLISP = ("fib", "fact", "pure", "recursion", "alist")
+NET_AGAINST_LUA = ("fib",)
+# Calls made by the workloads, for the cost of one call.
+CALLS = {"fib": 1973, "fact": 2401, "pure": 2_097_151, "recursion": 2_097_151}
 
 
 def load(plan_path, results):
@@ -78,7 +87,7 @@ def table(runs, order):
     for workload in order:
         peer_ms = best_peer(runs, workload, "median_ms")
         peer_instr = best_peer(runs, workload, "instructions")
-        for program in (OURS, *PEERS, FLOOR):
+        for program in (OURS, *PEERS, LUA, FLOOR):
             run = runs.get((workload, program))
             if run is None:
                 continue
@@ -91,6 +100,37 @@ def table(runs, order):
                 f"| {ratio(run['instructions'], floor['instructions'])} "
                 f"| {ratio(run['median_ms'], peer_ms)} "
                 f"| {ratio(run['instructions'], peer_instr)} |")
+    return lines
+
+
+def net(runs, workload, program):
+    """Instructions of the workload less those of the program's start-up."""
+    return (runs[workload, program]["instructions"]
+            - runs["startup", program]["instructions"])
+
+
+def net_table(runs, order):
+    """Instructions net of start-up beside picolisp and Lua."""
+    lines = [
+        "| workload | lisp net | picolisp net | Lua net | lisp ÷ picolisp "
+        "| lisp ÷ Lua | lisp a call | picolisp a call | Lua a call |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for workload in order:
+        if workload == "startup" or (workload, "picolisp") not in runs:
+            continue
+        ours = net(runs, workload, OURS)
+        pico = net(runs, workload, "picolisp")
+        lua = net(runs, workload, LUA) if (workload, LUA) in runs else None
+        calls = CALLS.get(workload)
+
+        def per_call(value):
+            return f"{value / calls:,.0f}" if calls and value else "–"
+        lines.append(
+            f"| {workload} | {ours:,} | {pico:,} "
+            f"| {f'{lua:,}' if lua else '–'} | {ratio(ours, pico)} "
+            f"| {ratio(ours, lua)} | {per_call(ours)} | {per_call(pico)} "
+            f"| {per_call(lua)} |")
     return lines
 
 
@@ -150,6 +190,18 @@ def targets(runs, order, results):
             ours <= peer,
             f"{workload}: {ours / peer:.3f} × picolisp's median wall time "
             f"(bar ≤ 1)"))
+    for workload in NET_AGAINST_PICOLISP:
+        share = net(runs, workload, OURS) / net(runs, workload, "picolisp")
+        lines.append(verdict(
+            share <= PICOLISP_BAR,
+            f"{workload}: {share:.3f} × picolisp's instructions net of "
+            f"start-up (bar ≤ {PICOLISP_BAR})"))
+    for workload in NET_AGAINST_LUA:
+        share = net(runs, workload, OURS) / net(runs, workload, LUA)
+        lines.append(verdict(
+            share <= 1.0,
+            f"{workload}: {share:.3f} × Lua's instructions net of start-up "
+            f"(goal ≤ 1)"))
     whole = runs["read9000", OURS]["instructions"]
     parts = runs["read9x1000", OURS]["instructions"]
     lines.append(verdict(
@@ -186,6 +238,11 @@ def noshell(results):
 def main():
     runs, order = load(sys.argv[1], sys.argv[2])
     print("\n".join(table(runs, order)))
+    print()
+    print("Instructions net of each program's own start-up (its "
+          "instructions on startup):")
+    print()
+    print("\n".join(net_table(runs, order)))
     print()
     print("\n".join(noshell(sys.argv[2])))
     print()

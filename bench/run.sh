@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs every workload on the interpreter, on the peers picolisp, newlisp and
-# tinyscheme, and on the floor (a static C program that only returns 0), and
-# prints a table of wall time, instructions and peak resident memory with
-# the ratios to the floor and to the best peer.
+# tinyscheme, on Lua 5.4 where it has the workload, and on the floor (a
+# static C program that only returns 0), and prints a table of wall time,
+# instructions and peak resident memory with the ratios to the floor and to
+# the best peer, and a table of instructions net of each program's own
+# start-up.
 #
 #   bench/run.sh
 #
@@ -28,7 +30,7 @@ bench/generate.sh "$work"
 printf '' > "$work/empty"
 
 # The workloads in table order.
-workloads="startup selfcheck fib read9000 read9x1000 fact load pure alist"
+workloads="startup selfcheck fib read9000 read9x1000 fact load pure recursion alist"
 
 # expected WORKLOAD: a line that the workload's correct output holds (an
 # extended regular expression).
@@ -40,7 +42,7 @@ expected() {
     read*) echo '(^|> )\(1 2 3 4 5 ' ;;
     fact) echo '(^|> )0$' ;;
     load) echo '(^|> )86$' ;;
-    pure) echo '(^|> )1048576$' ;;
+    pure|recursion) echo '(^|> )1048576$' ;;
     alist) echo '(^|> )11261$' ;;
   esac
 }
@@ -53,8 +55,13 @@ command() {
     floor:startup) echo "empty $build/floor" ;;
     floor:*) ;;
     lisp:selfcheck) echo "empty $build/lisp test" ;;
+    lisp:recursion) echo "pure.lisp $build/lisp" ;;  # it has no if or let
     lisp:*) echo "$2.lisp $build/lisp" ;;
     *:selfcheck) ;;
+    lua:startup|lua:fib|lua:fact|lua:alist|lua:recursion)
+      echo "empty lua5.4 $2.lua" ;;
+    lua:*) ;;
+    newlisp:recursion|tinyscheme:recursion) ;;
     tinyscheme:pure) ;;  # about 32 G instructions: too slow to measure here
     picolisp:*) echo "empty picolisp $2.l" ;;
     newlisp:fact) echo "empty newlisp -n -s 10000 $2.lsp" ;;  # 2400 deep
@@ -63,7 +70,7 @@ command() {
   esac
 }
 
-programs="lisp picolisp newlisp tinyscheme floor"
+programs="lisp picolisp newlisp tinyscheme lua floor"
 
 # Instructions and peak memory do not depend on the machine's load, so
 # their runs go in parallel; the timed runs come after them, one by one.

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/exit.h"
-#include "base/stack_guard.h"
-#include "eval/init.h"
+#include "base/host.h"
+#include "toplevel/session.h"
 #include "memory/store.h"
 #include "reader/input.h"
 #include "toplevel/repl.h"

@@ -36,13 +36,18 @@ if [ "${1:-}" = test ] || [ "${1:-}" = package ]; then
   command -v file > /dev/null || need="$need file"
 fi
 if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
-  # The playground is built with emscripten (and served by python3).
+  # The playground is built with emscripten (and served by python3), and its
+  # page bundled by node; the machine's own node and npm serve where there
+  # are any, since Debian's conflict with them.
   command -v em++ > /dev/null || need="$need emscripten"
+  command -v node > /dev/null || need="$need nodejs"
+  command -v npm > /dev/null || need="$need npm"
 fi
 if [ "${1:-}" = bench ]; then
   # The peers, the timer, callgrind, GNU time and a C compiler for the floor.
   for tool in gcc:gcc python3:python3 hyperfine:hyperfine valgrind:valgrind \
-      picolisp:picolisp newlisp:newlisp tinyscheme:tinyscheme; do
+      picolisp:picolisp newlisp:newlisp tinyscheme:tinyscheme \
+      lua5.4:lua5.4; do
     command -v "${tool%%:*}" > /dev/null || need="$need ${tool#*:}"
   done
   [ -x /usr/bin/time ] || need="$need time"
@@ -56,15 +61,28 @@ if [ -n "$need" ]; then
   apt-get -q install -y $need
 fi
 
-# The playground's tests drive Chromium from the system's Python.  Where the
-# browser cannot be installed those tests are skipped (tools/test.sh), so a
-# failure here stops nothing.
+# The packages of npm that the page is bundled with (web/site), and for the
+# tests the one that drives the browsers (tests/web), as their lock files
+# name them; installed again whenever a lock file changes.
+npm_install() {
+  if [ ! -f "$1/node_modules/.package-lock.json" ] ||
+      [ "$1/package-lock.json" -nt "$1/node_modules/.package-lock.json" ]; then
+    echo "installing the npm packages of $1"
+    (cd "$1" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
+  npm_install web/site
+fi
+
+# The playground's tests drive Chromium and Firefox ESR through
+# puppeteer-core.  Where a browser cannot be installed its tests are skipped
+# (tools/test.sh), so a failure here stops nothing.
 if [ "${1:-}" = test ]; then
+  npm_install tests/web || echo "could not install: puppeteer-core"
   browser=""
   [ -x /usr/bin/chromium ] || browser="$browser chromium"
-  [ -x /usr/bin/chromedriver ] || browser="$browser chromium-driver"
-  /usr/bin/python3 -c "import selenium" 2> /dev/null ||
-    browser="$browser python3-selenium"
+  [ -x /usr/bin/firefox-esr ] || browser="$browser firefox-esr"
   if [ -n "$browser" ]; then
     echo "installing:$browser"
     { [ -n "$updated" ] || apt-get -q update; } &&

@@ -60,23 +60,24 @@ quietly cmake -S . -B build-asan -DCMAKE_CXX_COMPILER="$cxx" \
 quietly cmake --build build-asan -j "$jobs"
 suite build-asan
 
-# The playground, built with emscripten and tried in a real browser;
-# skipped where the browser could not be installed (tools/deps.sh).
+# The playground, built with emscripten and tried in headless Chromium and
+# Firefox ESR; a browser that could not be installed is skipped, as the
+# tests say (tools/deps.sh).
 echo "== playground"
-if [ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ] &&
-    /usr/bin/python3 -c "import selenium" 2> /dev/null; then
+if [ -f tests/web/node_modules/puppeteer-core/package.json ]; then
   quietly tools/web.sh build
   out=$(mktemp)
   status=0
-  /usr/bin/python3 tests/web/web_test.py build-web/site build/lisp examples \
+  profile=$(mktemp -d)  # the browsers' profiles and caches
+  HOME=$profile node tests/web/web_test.mjs build-web/site build/lisp examples \
     > "$out" 2>&1 || status=$?
+  rm -rf "$profile"
   cat "$out" >> "$log"
   cat "$out"
   rm -f "$out"
   [ "$status" -eq 0 ] || failures=$((failures + 1))
 else
-  echo "playground tests skipped: chromium, chromium-driver and" \
-    "python3-selenium could not be installed"
+  echo "playground tests skipped: puppeteer-core could not be installed from npm"
 fi
 
 seconds=${FUZZ_SECONDS:-120}

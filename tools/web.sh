@@ -25,8 +25,10 @@ emcmake cmake -S web -B build-web > build-web/configure.log 2>&1 ||
   { cat build-web/configure.log; exit 1; }
 cmake --build build-web -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" > /dev/null
 site=build-web/site
+# The page: its scripts, with the editor's library, bundled by esbuild.
+node web/site/build.mjs "$site"
 echo "site in $site/: lisp.wasm $(wc -c < $site/lisp.wasm) bytes," \
-  "scripts $(cat $site/*.js | wc -c) bytes"
+  "scripts $(cat $site/*.js | wc -c) bytes, in all $(cat $site/* | wc -c) bytes"
 if [ "${1:-serve}" = serve ]; then
   port=${PORT:-8000}
   echo "serving the playground at http://127.0.0.1:$port/ (Ctrl-C stops it)"

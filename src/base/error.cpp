@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/exit.h"
+#include "base/host.h"
 
 namespace lisp {
 

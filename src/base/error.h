@@ -35,7 +35,7 @@ void error_print();
 
 // Flushes standard output.  If a write to it has failed, then or at any
 // time before, output was lost and no message can say so: the process ends
-// with status `write_error_status` (base/exit.h).
+// with status `write_error_status` (base/host.h).
 void flush_output();
 
 }  // namespace lisp

@@ -6,12 +6,6 @@
 
 namespace lisp {
 
-namespace descriptor_detail {
-function_routine known_functions[cons_store_size];
-}  // namespace descriptor_detail
-
-using descriptor_detail::known_functions;
-
 void make_self_value_symbol(const char* name, cell* var) {
   const cell s = make_symbol(name);
   *var = s;
@@ -43,15 +37,17 @@ void make_special_sform(cell* s, const char* name, routine2 func) {
   *s = bind_sform(name, func);
 }
 
-const function_routine& remember_function(cell code, const routine* fn,
-                                          arity_code arity) {
-  function_routine& f = known_functions[pair_index(code)];
-  f = function_routine{fn, arity};
-  return f;
-}
-
-void forget_functions() {
-  for (function_routine& f : known_functions) f = function_routine{};
+function_routine decode_function(cell code) {
+  const function_routine none{nullptr, arity_0};
+  if (!is_pair(code) || !is_number(pair_of(code).cdr_e)) return none;
+  const int arity = number_value(pair_of(code).cdr_e);
+  if (!is_served(arity)) return none;
+  const auto served = static_cast<arity_code>(arity);
+  const routine* fn = find_routine(pair_of(code).car_e, routine_kind::function);
+  if (fn == nullptr || static_cast<int>(fn->index()) != cells_taken(served)) {
+    return none;
+  }
+  return function_routine{fn, served};
 }
 
 }  // namespace lisp

@@ -8,15 +8,9 @@
 // forms.  Each registration operation here adds one binding in front of the
 // global environment.
 //
-// The decoded-function cache: for the rest (F . A) of a function
-// descriptor that has been applied, the routine F names and the code A, so
-// that later applications need not decode and check them again.  It is
-// keyed by the pair index of (F . A) and holds only pairs whose two fields
-// are numbers, and such a pair never changes: setq changes only the rest of
-// a binding, whose first field is a symbol, and a destructive append only a
-// rest that is nil.  So nothing a program does invalidates an entry; only a
-// new session, which hands the same pairs out again, does, and
-// `forget_functions` empties the cache for it.
+// Nothing here is cached: a descriptor is decoded where it is applied, and
+// a form's route that keeps the decoded routine watches the pairs it came
+// from (see forms.h).
 #pragma once
 
 #include "eval/routine.h"
@@ -40,29 +34,14 @@ void make_special_sform(cell* s, const char* name, routine2 func);
 // A function descriptor's routine as application calls it: the arity code,
 // and the routine, which takes as many cells as the code hands over.
 struct function_routine {
-  const routine* fn;  // null: an empty entry of the cache
+  const routine* fn;  // null: the descriptor names no routine to call
   arity_code code;
 };
 
-namespace descriptor_detail {
-extern function_routine known_functions[cons_store_size];
-}  // namespace descriptor_detail
-
-// The decoded routine of the descriptor rest code, if it has been
-// remembered; else null.  Any word may be passed.
-inline const function_routine* known_function(cell code) {
-  if (!is_pair(code)) return nullptr;
-  const function_routine& f =
-      descriptor_detail::known_functions[pair_index(code)];
-  return f.fn != nullptr ? &f : nullptr;
-}
-
-// Remembers fn and the code as what the descriptor rest code, a pair of two
-// numbers, names; returns the entry.
-const function_routine& remember_function(cell code, const routine* fn,
-                                          arity_code arity);
-
-// Empties the decoded-function cache, as at process start.
-void forget_functions();
+// What the rest code, (F . A), of a function descriptor names: the routine
+// of identifier F when A is a served arity code and the routine takes as
+// many cells as that code hands over; else fn is null.  Any word may be
+// passed; nothing is raised.
+function_routine decode_function(cell code);
 
 }  // namespace lisp

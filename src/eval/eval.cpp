@@ -33,6 +33,107 @@ inline cell eval_operand(cell e, cell env) {
   return eval(e, env);
 }
 
+// The value of an operand that is a constant or a symbol.
+[[gnu::always_inline]] inline cell leaf_value(cell e, element_kind kind,
+                                              cell env) {
+  return kind == element_kind::constant ? e : symbol_value(e, env);
+}
+
+// The value of the form e when its record holds a leaf route for its
+// operator's current value: computed here, without a frame of its own, as
+// it evaluates no form.  Else the evaluation of the form.
+[[gnu::always_inline]] inline cell form_value(cell e, cell env) {
+  const form_record& r = record_of(e);
+  if (r.leaf) {
+    const cell fbody = symbol_value(pair_of(e).car_e, env);
+    if (fbody == r.fbody) {
+      const cell first = r.call.arg[0], second = r.call.arg[1];
+      const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
+      const route how = r.how;
+      const cell v2 = leaf_value(second, second_kind, env);
+      const cell v1 = leaf_value(first, first_kind, env);
+      switch (how) {
+        case route::add: return add(v1, v2);
+        case route::subtract: return subtract(v1, v2);
+        case route::multiply: return multiply(v1, v2);
+        case route::greater: return gt(v1, v2);
+        default: return eq(v1, v2);
+      }
+    }
+  }
+  return eval_pair(e, env);
+}
+
+// The value of an element of a form whose class is known.
+[[gnu::always_inline]] inline cell element_value(cell e, element_kind kind,
+                                                 cell env) {
+  switch (kind) {
+    case element_kind::constant:
+      return e;
+    case element_kind::symbol:
+      return symbol_value(e, env);
+    case element_kind::form:
+      return eval_pair(e, env);
+    default:
+      return eval(e, env);
+  }
+}
+
+// element_value where the element is often a leaf form: the tests of cond
+// and the arguments of a closure, such as (> n 0) and (- n 1).
+[[gnu::always_inline]] inline cell operand_value(cell e, element_kind kind,
+                                                 cell env) {
+  if (kind == element_kind::form) return form_value(e, env);
+  return element_value(e, kind, env);
+}
+
+// ---------------------------------------------------------------------------
+// Built-in functions
+
+// Calls the routine fn with the values of its n arguments, value(i) for
+// argument i, and after them with env where fn takes one cell more (the
+// codes from 100 up).  The last argument is evaluated first.
+template <int n, typename value_of_argument>
+[[gnu::always_inline]] inline cell invoke(const routine& fn, cell env,
+                                          value_of_argument value) {
+  cell v0 = nil, v1 = nil, v2 = nil;
+  if constexpr (n >= 3) v2 = value(2);
+  if constexpr (n >= 2) v1 = value(1);
+  if constexpr (n >= 1) v0 = value(0);
+  // The cells handed over: the values, then env.
+  const cell c0 = n == 0 ? env : v0;
+  const cell c1 = n == 1 ? env : v1;
+  const cell c2 = n == 2 ? env : v2;
+  switch (fn.index()) {
+    case 0:
+      return std::get<routine0>(fn)();
+    case 1:
+      return std::get<routine1>(fn)(c0);
+    case 2:
+      return std::get<routine2>(fn)(c0, c1);
+    case 3:
+      return std::get<routine3>(fn)(c0, c1, c2);
+    default:
+      return std::get<routine4>(fn)(c0, c1, c2, env);
+  }
+}
+
+// invoke for a count known only when the program runs, at most three.
+template <typename value_of_argument>
+[[gnu::always_inline]] inline cell invoke(const routine& fn, int n, cell env,
+                                          value_of_argument value) {
+  switch (n) {
+    case 0:
+      return invoke<0>(fn, env, value);
+    case 1:
+      return invoke<1>(fn, env, value);
+    case 2:
+      return invoke<2>(fn, env, value);
+    default:
+      return invoke<3>(fn, env, value);
+  }
+}
+
 // The argument count of a list that is not the one an application needs:
 // the checked walk counts it and reports any fault in it.
 [[gnu::noinline]] int count_args(cell args) {
@@ -58,18 +159,12 @@ inline void take_args(cell func, cell args, int required, cell (&arg)[3]) {
   check_arg_count(func, required, count_args(args));
 }
 
-bool is_served(int code) {
-  return (code >= arity_list && code <= arity_3) ||
-         (code >= arity_env_0 && code <= arity_env_3);
-}
-
-// Decodes the function descriptor fbody, the value of the operator
-// expression func, at its first application, and remembers what it names.
-// The checks come in this order: the arity code, the argument count, then
-// the routine and the number of cells it takes.
-[[gnu::noinline]] const function_routine& decode_function(cell func,
-                                                          cell fbody,
-                                                          cell args) {
+// Reports the function descriptor fbody, the value of the operator
+// expression func, which names no routine to call.  The checks come in this
+// order: the arity code, the argument count, then the routine and the
+// number of cells it takes.
+[[noreturn, gnu::noinline]] void bad_descriptor(cell func, cell fbody,
+                                                cell args) {
   const cell code_pair = cdr(fbody);
   const cell id = car(code_pair);
   const cell arity = cdr(code_pair);
@@ -79,82 +174,134 @@ bool is_served(int code) {
   // argument count is checked first.
   if (code > 0) check_arg_count(func, code % arity_env_0, list_len(args));
   if (!is_served(code)) not_function(func);
-  const auto served = static_cast<arity_code>(code);
-  const routine* r = find_routine(id, routine_kind::function);
-  if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  if (static_cast<int>(r->index()) != cells_taken(served)) {
-    throw_error("Arity %d does not fit %s", code, sprint_e(func));
+  if (find_routine(id, routine_kind::function) == nullptr) {
+    throw_error("Unknown routine %s", sprint_e(func));
   }
-  return remember_function(code_pair, r, served);
+  throw_error("Arity %d does not fit %s", code, sprint_e(func));
 }
 
 // Applies the function descriptor fbody, the value of the operator
-// expression func.  Arguments of fixed count are evaluated last to first.
-inline cell apply_function(cell func, cell fbody, cell args, cell env) {
-  const function_routine* f = known_function(pair_of(fbody).cdr_e);
-  if (f == nullptr) [[unlikely]] {
-    f = &decode_function(func, fbody, args);
+// expression func: the count checked before any argument is evaluated.
+cell apply_function(cell func, cell fbody, cell args, cell env) {
+  const function_routine f = decode_function(pair_of(fbody).cdr_e);
+  if (f.fn == nullptr) [[unlikely]] {
+    bad_descriptor(func, fbody, args);
   }
-  const routine& fn = *f->fn;
-  cell arg[3];
-  switch (f->code) {
-    case arity_list:
-      return std::get<routine1>(fn)(eval_list(args, env));
-    case arity_0:
-      return std::get<routine0>(fn)();
-    case arity_1: {
-      take_args(func, args, 1, arg);
-      return std::get<routine1>(fn)(eval_operand(arg[0], env));
-    }
-    case arity_2: {
-      take_args(func, args, 2, arg);
-      const cell v2 = eval_operand(arg[1], env);
-      const cell v1 = eval_operand(arg[0], env);
-      return std::get<routine2>(fn)(v1, v2);
-    }
-    case arity_3: {
-      take_args(func, args, 3, arg);
-      const cell v3 = eval_operand(arg[2], env);
-      const cell v2 = eval_operand(arg[1], env);
-      const cell v1 = eval_operand(arg[0], env);
-      return std::get<routine3>(fn)(v1, v2, v3);
-    }
-    case arity_env_0: {
-      take_args(func, args, 0, arg);
-      return std::get<routine1>(fn)(env);
-    }
-    case arity_env_1: {
-      take_args(func, args, 1, arg);
-      return std::get<routine2>(fn)(eval_operand(arg[0], env), env);
-    }
-    case arity_env_2: {
-      take_args(func, args, 2, arg);
-      const cell v2 = eval_operand(arg[1], env);
-      const cell v1 = eval_operand(arg[0], env);
-      return std::get<routine3>(fn)(v1, v2, env);
-    }
-    case arity_env_3: {
-      take_args(func, args, 3, arg);
-      const cell v3 = eval_operand(arg[2], env);
-      const cell v2 = eval_operand(arg[1], env);
-      const cell v1 = eval_operand(arg[0], env);
-      return std::get<routine4>(fn)(v1, v2, v3, env);
-    }
+  if (f.code == arity_list) {
+    return std::get<routine1>(*f.fn)(eval_list(args, env));
   }
-  not_function(func);  // not reached: only served codes are remembered
+  const int n = values_taken(f.code);
+  cell arg[3] = {};
+  // Code 0 ignores any arguments given.
+  if (f.code != arity_0) take_args(func, args, n, arg);
+  return invoke(*f.fn, n, env,
+                [&](int i) { return eval_operand(arg[i], env); });
 }
 
+// A route's call of its routine, with the arguments in its record.  Out of
+// the frame of the form, which stays small.
+[[gnu::noinline]] cell call_routine(const form_record& r, cell env) {
+  const call_parts c = r.call;
+  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
+  return invoke(*c.function, r.count, env,
+                [&](int i) { return element_value(c.arg[i], kinds[i], env); });
+}
+
+// A route's built-in of two arguments, computed in place.
+template <routine2 fn>
+[[gnu::always_inline]] inline cell in_place(const form_record& r, cell env) {
+  const cell first = r.call.arg[0], second = r.call.arg[1];
+  const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
+  const cell v2 = element_value(second, second_kind, env);
+  return fn(element_value(first, first_kind, env), v2);
+}
+
+// ---------------------------------------------------------------------------
+// Special forms
+
 // Applies the special-form descriptor fbody.
-inline cell apply_special_form(cell func, cell fbody, cell args, cell env) {
+cell apply_special_form(cell func, cell fbody, cell args, cell env) {
   const routine* r =
       find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
   if (r == nullptr) throw_error("Unknown routine %s", sprint_e(func));
-  const routine2 form = std::get<routine2>(*r);
-  // The common forms are called by name, so that they can be inlined.
-  if (form == cond) return cond(args, env);
-  if (form == setq) return setq(args, env);
-  if (form == quote_f) return quote_f(args, env);
-  return form(args, env);
+  return std::get<routine2>(*r)(args, env);
+}
+
+// cond_choice over the whole clause list, out of the frame of the form.
+[[gnu::noinline]] cell choice_of(cell clauses, cell env) {
+  list_walk w(clauses);
+  return cond_choice(w, env);
+}
+
+// cond_choice after the tests of the first one or two clauses of the list
+// clauses: from the pair after the first, or, when second is a pair, after
+// that one (the rest of the first pair as it was read before).
+[[gnu::noinline]] cell choice_after(cell clauses, cell second, cell env) {
+  list_walk w(clauses);
+  if (second != nil) w.next_to(second);
+  w.next();
+  return cond_choice(w, env);
+}
+
+// cond_choice for a cond form whose record holds its first one or two
+// clauses.
+// The parts come from the record for as long as no watched rest changes
+// (an evaluated test can change them); from then on the walk goes on as in
+// cond_choice, from the pairs as they are now.
+cell recorded_choice(const form_record& r, cell clauses, cell env) {
+  const clause_parts first = r.clause[0], second = r.clause[1];
+  const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
+  const change_check check;
+  if (operand_value(first.test, test_kind, env) != nil) {
+    if (!check.changed()) return first.value;
+    return car(cdr(car(clauses)));
+  }
+  if (check.changed()) return choice_after(clauses, nil, env);
+  const cell rest = pair_of(clauses).cdr_e;
+  if (rest == nil) return nil;
+  if (operand_value(second.test, second_test_kind, env) != nil) {
+    if (!check.changed()) return second.value;
+    return car(cdr(car(rest)));
+  }
+  if (!check.changed() && pair_of(rest).cdr_e == nil) return nil;
+  return choice_after(clauses, rest, env);  // the clauses after the two
+}
+
+// ---------------------------------------------------------------------------
+// Closures and macro objects
+
+// eval_list from the walk w on, adding the values to the end of values.
+cell eval_rest(list_walk& w, list_end values, cell env) {
+  for (; !w.done(); w.next()) {
+    values = add_at_end(values, eval(w.element(), env));
+  }
+  return values.first;
+}
+
+// eval_list of the argument list args of a closure route, whose record r
+// holds the classes of its `count` arguments (at most three).  The walk is
+// eval_list's; its pairs are read without checks for as long as no watched
+// rest has changed, and from then on as eval_list reads them.
+[[gnu::noinline]] cell argument_values(const form_record& r, cell args,
+                                       cell env) {
+  const int count = r.count;
+  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
+  const change_check check;
+  cell passed[3];
+  list_end values;
+  cell p = args;
+  for (int i = 0; i < count; ++i) {
+    values = add_at_end(values, operand_value(pair_of(p).car_e, kinds[i], env));
+    passed[i] = p;
+    if (check.changed()) {
+      list_walk w(args);
+      for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
+      w.next();
+      return eval_rest(w, values, env);
+    }
+    p = pair_of(p).cdr_e;
+  }
+  return values.first;
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
@@ -170,41 +317,51 @@ inline bool same_length(cell a, cell b) {
   return false;
 }
 
-// Applies the closure or macro object fbody, the value of the operator
-// expression func.  Its elements after the tag are the parameters, the
-// body and the captured environment.
-cell apply_closure(cell func, cell fbody, cell args, cell env) {
-  interrupt_check();
+// A body and the environment it is evaluated in.
+struct body_call {
+  cell body;
+  cell env;
+};
+
+// The application of the closure or macro object fbody, the value of the
+// operator expression func, up to its body: the count checked, then the
+// arguments (a closure's evaluated first to last) bound to the parameters
+// in front of the captured environment and env.  Its elements after the
+// tag are the parameters, the body and the captured environment.
+body_call enter_body(cell func, cell fbody, cell args, cell env) {
   const cell rest = pair_of(fbody).cdr_e;
   const cell params = car(rest);
   const cell body = car(cdr(rest));
   const cell captured = car(cdr(cdr(rest)));
   if (!same_length(params, args)) {
-    const int required = list_len(params);  // before args, whose walk may fail too
+    // params first: the walk of args may fail too.
+    const int required = list_len(params);
     check_arg_count(func, required, list_len(args));
   }
-  if (pair_of(fbody).car_e == lambda_sym) {
-    const cell values = eval_list(args, env);
-    return eval(body, bind_params(params, values, captured, env));
-  }
-  const cell expansion = eval(body, bind_params(params, args, captured, env));
-  return eval(expansion, env);
+  const cell values =
+      pair_of(fbody).car_e == lambda_sym ? eval_list(args, env) : args;
+  return body_call{body, bind_params(params, values, captured, env)};
 }
 
-// eval_list from the walk w on, appending the values to the list result,
-// whose last pair is last.
-cell eval_rest(list_walk& w, cell result, cell last, cell env) {
-  for (; !w.done(); w.next()) {
-    const cell p = cons(eval(w.element(), env), nil);
-    if (result == nil) {
-      result = p;
-    } else {
-      set_new_cdr(last, p);
-    }
-    last = p;
-  }
-  return result;
+inline bool is_closure_or_macro(cell fbody) {
+  if (!is_pair(fbody)) return false;
+  const cell tag = pair_of(fbody).car_e;
+  return tag == lambda_sym || tag == macro_sym;
 }
+
+// What the general application of the closure or macro object fbody goes
+// on with: a closure's body in its environment, or a macro's expansion in
+// the caller's env.  Out of the frame of the form, which stays small.
+[[gnu::noinline]] body_call next_of_body(cell func, cell fbody, cell args,
+                                         cell env) {
+  interrupt_check();
+  const body_call b = enter_body(func, fbody, args, env);
+  if (pair_of(fbody).car_e == lambda_sym) return b;
+  return body_call{eval(b.body, b.env), env};
+}
+
+// ---------------------------------------------------------------------------
+// Application
 
 // The general application of fbody, the value of the operator expression
 // func, to the argument list args.
@@ -213,270 +370,96 @@ cell apply_value(cell func, cell fbody, cell args, cell env) {
   const cell ftype = pair_of(fbody).car_e;
   if (ftype == func_sym) return apply_function(func, fbody, args, env);
   if (ftype == sform_sym) return apply_special_form(func, fbody, args, env);
-  if (ftype == lambda_sym || ftype == macro_sym) {
-    return apply_closure(func, fbody, args, env);
-  }
-  not_function(func);
-}
-
-// The value of an element of a form whose class is known.
-[[gnu::always_inline]] inline cell element_value(cell e, element_kind kind,
-                                                 cell env) {
-  switch (kind) {
-    case element_kind::constant:
-      return e;
-    case element_kind::symbol:
-      return symbol_value(e, env);
-    case element_kind::form:
-      return eval_pair(e, env);
-    default:
-      return eval(e, env);
-  }
-}
-
-// cond up to its choice: the tests of the clauses in order, and the value
-// expression of the first clause whose test is not nil; nil when there is
-// none (whose value is nil too).
-[[gnu::noinline]] cell chosen_value(cell clauses, cell env) {
-  for (list_walk w(clauses); !w.done(); w.next()) {
-    const cell clause = w.element();
-    if (eval(car(clause), env) != nil) return car(cdr(clause));
-  }
-  return nil;
-}
-
-// chosen_value after the tests of the first one or two clauses of the list
-// clauses: from the pair after the first, or, when second is a pair, after
-// that one (the rest of the first pair as it was read before).
-[[gnu::noinline]] cell choice_after(cell clauses, cell second, cell env) {
-  list_walk w(clauses);
-  if (second != nil) w.next_to(second);
-  for (w.next(); !w.done(); w.next()) {
-    const cell clause = w.element();
-    if (eval(car(clause), env) != nil) return car(cdr(clause));
-  }
-  return nil;
-}
-
-// chosen_value for a cond form whose record holds its one or two clauses.
-// The parts come from the record for as long as no watched rest changes
-// (an evaluated test can change them); from then on the walk goes on as in
-// chosen_value, reading the pairs as they are now.
-cell recorded_choice(const form_record& r, cell clauses, cell env) {
-  const clause_parts first = r.clause[0], second = r.clause[1];
-  const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
-  const std::uint64_t changes = watched_changes;
-  if (element_value(first.test, test_kind, env) != nil) {
-    if (watched_changes == changes) return first.value;
-    return car(cdr(car(clauses)));
-  }
-  if (watched_changes != changes) return choice_after(clauses, nil, env);
-  const cell rest = pair_of(clauses).cdr_e;
-  if (rest == nil) return nil;
-  if (element_value(second.test, second_test_kind, env) != nil) {
-    if (watched_changes == changes) return second.value;
-    return car(cdr(car(rest)));
-  }
-  if (watched_changes == changes) return nil;
-  return choice_after(clauses, rest, env);
-}
-
-// eval_list of the argument list args of a closure route, whose record r
-// holds the classes of its `count` arguments (at most three).  The walk is
-// eval_list's; its pairs are read without checks for as long as no watched
-// rest has changed, and from then on as eval_list reads them.
-[[gnu::noinline]] cell argument_values(const form_record& r, cell args,
-                                       cell env) {
-  const int count = r.count;
-  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
-  const std::uint64_t changes = watched_changes;
-  cell passed[3];
-  cell result = nil;
-  cell last = nil;
-  cell p = args;
-  for (int i = 0; i < count; ++i) {
-    const cell q = cons(element_value(pair_of(p).car_e, kinds[i], env), nil);
-    if (result == nil) {
-      result = q;
-    } else {
-      set_new_cdr(last, q);
-    }
-    last = q;
-    passed[i] = p;
-    if (watched_changes != changes) {
-      list_walk w(args);
-      for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
-      w.next();
-      return eval_rest(w, result, last, env);
-    }
-    p = pair_of(p).cdr_e;
-  }
-  return result;
+  if (!is_closure_or_macro(fbody)) not_function(func);
+  interrupt_check();
+  const body_call b = enter_body(func, fbody, args, env);
+  const cell value = eval(b.body, b.env);
+  return ftype == lambda_sym ? value : eval(value, env);
 }
 
 // The number of forms in tail position (the value that cond chooses, the
-// body of a closure) evaluated in one frame before the next one takes a
-// frame of its own.
+// body of a closure, the expansion of a macro) evaluated in one frame
+// before the next one takes a frame of its own.
 constexpr int tail_depth = 64;
-
-// The values of the first one, two or three arguments of the form whose
-// record is r, the last evaluated first.  Each argument is read from the
-// record before anything is evaluated, as the record may be out of date
-// after an evaluation.
-struct operand {
-  cell e;
-  element_kind kind;
-};
-
-inline operand operand_of(const form_record& r, int i) {
-  return operand{r.call.arg[i], r.kind[i]};
-}
-
-inline cell value_of(operand o, cell env) {
-  return element_value(o.e, o.kind, env);
-}
-
-inline cell first_value(const form_record& r, cell env) {
-  return value_of(operand_of(r, 0), env);
-}
-
-struct values2 {
-  cell v1, v2;
-};
-
-inline values2 two_values(const form_record& r, cell env) {
-  const operand first = operand_of(r, 0);
-  const cell v2 = value_of(operand_of(r, 1), env);
-  return values2{value_of(first, env), v2};
-}
-
-struct values3 {
-  cell v1, v2, v3;
-};
-
-inline values3 three_values(const form_record& r, cell env) {
-  const operand first = operand_of(r, 0);
-  const operand second = operand_of(r, 1);
-  const cell v3 = value_of(operand_of(r, 2), env);
-  const cell v2 = value_of(second, env);
-  return values3{value_of(first, env), v2, v3};
-}
 
 // The value of the form e: its record's route when it has one for the
 // operator's value, else the general application.  A form in tail position
-// (the value that cond chooses, the body of a closure) is evaluated in the
-// same frame, as the next form, up to a bound: an endless recursion still
-// runs into the stack guard, a frame for every `tail_depth` steps.
+// is evaluated in the same frame, as the next form, up to a bound: an
+// endless recursion still runs into the stack guard, a frame for every
+// `tail_depth` steps.
 [[gnu::always_inline]] inline cell eval_form(cell e, cell env) {
   for (int depth = 0;; ++depth) {
+    // The operator and the argument list are taken before anything is
+    // evaluated: the operator's evaluation may give the form another rest.
     const cell func = pair_of(e).car_e;
+    const cell args = pair_of(e).cdr_e;
     form_record* r = &record_of(e);
     cell fbody;
     if (r->op_kind == element_kind::symbol) {
       fbody = symbol_value(func, env);
     } else {
       fbody = eval_operand(func, env);
+      if (pair_of(e).cdr_e != args) [[unlikely]] {
+        // The record is of the form as it is now; this application is of
+        // the arguments as they were.
+        return apply_value(func, fbody, args, env);
+      }
       r = &record_of(e);  // the evaluation may have emptied the records
     }
     if (fbody != r->fbody) decide_route(*r, e, fbody);
+    cell next;  // the form in tail position, to be evaluated in env
     switch (r->how) {
-      case route::call_1: {
-        const routine1 fn = std::get<routine1>(*r->call.function);
-        return fn(first_value(*r, env));
-      }
-      case route::call_2: {
-        const routine2 fn = std::get<routine2>(*r->call.function);
-        const auto [v1, v2] = two_values(*r, env);
-        return fn(v1, v2);
-      }
-      case route::call_3: {
-        const routine3 fn = std::get<routine3>(*r->call.function);
-        const auto [v1, v2, v3] = three_values(*r, env);
-        return fn(v1, v2, v3);
-      }
-      case route::call_env_1: {
-        const routine2 fn = std::get<routine2>(*r->call.function);
-        return fn(first_value(*r, env), env);
-      }
-      case route::call_env_2: {
-        const routine3 fn = std::get<routine3>(*r->call.function);
-        const auto [v1, v2] = two_values(*r, env);
-        return fn(v1, v2, env);
-      }
-      case route::call_env_3: {
-        const routine4 fn = std::get<routine4>(*r->call.function);
-        const auto [v1, v2, v3] = three_values(*r, env);
-        return fn(v1, v2, v3, env);
-      }
-      case route::call_list: {
-        const routine1 fn = std::get<routine1>(*r->call.function);
-        return fn(eval_list(pair_of(e).cdr_e, env));
-      }
-      case route::add: {
-        const auto [v1, v2] = two_values(*r, env);
-        return add(v1, v2);
-      }
-      case route::subtract: {
-        const auto [v1, v2] = two_values(*r, env);
-        return subtract(v1, v2);
-      }
-      case route::multiply: {
-        const auto [v1, v2] = two_values(*r, env);
-        return multiply(v1, v2);
-      }
-      case route::greater: {
-        const auto [v1, v2] = two_values(*r, env);
-        return gt(v1, v2);
-      }
-      case route::same: {
-        const auto [v1, v2] = two_values(*r, env);
-        return eq(v1, v2);
-      }
+      case route::call:
+        if (r->count == 1) {  // the commonest, as car and cdr, in place
+          const cell arg = r->call.arg[0];
+          const element_kind kind = r->kind[0];
+          return invoke<1>(*r->call.function, env, [&](int) {
+            return element_value(arg, kind, env);
+          });
+        }
+        return call_routine(*r, env);
+      case route::call_list:
+        return std::get<routine1>(*r->call.function)(eval_list(args, env));
+      case route::add: return in_place<add>(*r, env);
+      case route::subtract: return in_place<subtract>(*r, env);
+      case route::multiply: return in_place<multiply>(*r, env);
+      case route::greater: return in_place<gt>(*r, env);
+      case route::same: return in_place<eq>(*r, env);
       case route::quote:
         return r->call.arg[0];
       case route::setq:
         return assign(r->call.arg[0], r->call.arg[1], env);
+      case route::cond:
+        next = choice_of(args, env);
+        break;
       case route::cond_clauses:
-      case route::cond: {
-        const cell value = r->how == route::cond
-                               ? chosen_value(pair_of(e).cdr_e, env)
-                               : recorded_choice(*r, pair_of(e).cdr_e, env);
-        if (!is_pair(value) || depth == tail_depth) return eval(value, env);
-        e = value;
-        interrupt_check();
-        continue;
-      }
+        next = recorded_choice(*r, args, env);
+        break;
       case route::closure: {
         interrupt_check();
         const closure_parts c = r->closure;
-        // Without parameters or a captured environment, the body's
-        // environment is the caller's: eval_list and bind_params would
-        // allocate nothing and give env.
-        cell body_env = env;
-        if (c.params == nil && c.captured == nil) {
-          // nothing to bind
-        } else if (c.captured == nil) {
-          const std::uint64_t changes = watched_changes;
-          const cell values = argument_values(*r, pair_of(e).cdr_e, env);
-          // The parameter list is as decided unless a rest has changed.
-          body_env = watched_changes == changes
-                         ? bind_parameters(c.params, values, env)
-                         : bind_params(c.params, values, nil, env);
-        } else {
-          const cell values = eval_list(pair_of(e).cdr_e, env);
-          body_env = bind_params(c.params, values, c.captured, env);
+        // Without parameters or a captured environment there is nothing
+        // to evaluate or bind: the body's environment is the caller's.
+        if (c.params != nil || c.captured != nil) {
+          const cell values = argument_values(*r, args, env);
+          env = bind_params(c.params, values, c.captured, env);
         }
-        if (!is_pair(c.body) || depth == tail_depth) {
-          return eval(c.body, body_env);
-        }
-        e = c.body;
-        env = body_env;
-        continue;
+        next = c.body;
+        break;
       }
       case route::general:
+      default: {
+        if (!is_closure_or_macro(fbody)) {
+          return apply_value(func, fbody, args, env);
+        }
+        const body_call b = next_of_body(func, fbody, args, env);
+        next = b.body;
+        env = b.env;
         break;
+      }
     }
-    return apply_value(func, fbody, pair_of(e).cdr_e, env);
+    if (!is_pair(next) || depth == tail_depth) return eval(next, env);
+    e = next;
   }
 }
 
@@ -505,7 +488,7 @@ cell apply(cell func, cell args, cell env) {
 
 cell eval_list(cell list, cell env) {
   list_walk w(list);
-  return eval_rest(w, nil, nil, env);
+  return eval_rest(w, list_end{}, env);
 }
 
 void check_arg_count(cell f, int required, int arg_count) {

@@ -1,6 +1,7 @@
 #include "eval/forms.h"
 
 #include <cstring>
+#include <new>
 
 #include "eval/builtins.h"
 #include "eval/routine.h"
@@ -14,9 +15,8 @@ namespace form_detail {
 // The records, handed out from 1 in the order forms are first evaluated,
 // and for every pair the index of its record (0: none).  There is at most
 // one record per pair, so the records never run out.
-form_record records[cons_store_size + 1];
+form_record* records = nullptr;
 std::uint16_t record_slot[cons_store_size];
-std::uint64_t records_made_at = 0;  // watched_changes when they were made
 
 static_assert(cons_store_size < UINT16_MAX);
 
@@ -27,12 +27,28 @@ using namespace form_detail;
 namespace {
 
 int records_used = 0;
+bool records_unavailable = false;  // the allocation has failed
+form_record shared_record;         // the record of every form, then
 
 void forget_records() {
   std::memset(record_slot, 0, sizeof record_slot);
   records_used = 0;
-  records_made_at = watched_changes;
 }
+
+// The records, allocated at the first call; false when they cannot be had.
+bool have_records() {
+  if (records != nullptr) return true;
+  if (records_unavailable) return false;
+  records = new (std::nothrow) form_record[cons_store_size + 1];
+  if (records == nullptr) {
+    records_unavailable = true;
+    return false;
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool records_rely_on_rests =
+    (rely_on_rests(forget_records), true);
 
 // Reads the first n arguments of the form e into r, watching the rests that
 // lead to them; with exact, the list must end after them, and the rest that
@@ -50,14 +66,14 @@ bool take_arguments(form_record& r, cell e, int n, bool exact) {
   return !exact || p == nil;
 }
 
-// Reads the parts of the clauses of the cond form e into r, when it has one
-// or two of them, each a list of one element or more, watching the rests
-// that lead to them.  False for any other clause list.
+// Reads the parts of the first one or two clauses of the cond form e into
+// r, each a list of one element or more, watching the rests that lead to
+// them.  False for any other clause list.
 bool take_clauses(form_record& r, cell e) {
   watch_rest(e);
   int n = 0;
-  for (cell p = pair_of(e).cdr_e; p != nil; p = pair_of(p).cdr_e) {
-    if (n == 2 || !is_pair(p)) return false;
+  for (cell p = pair_of(e).cdr_e; p != nil && n < 2; p = pair_of(p).cdr_e) {
+    if (!is_pair(p)) return false;
     const cell clause = pair_of(p).car_e;
     if (!is_pair(clause)) return false;
     const cell rest = pair_of(clause).cdr_e;
@@ -107,58 +123,33 @@ void decide_closure(form_record& r, cell e, cell fbody) {
   r.how = route::closure;
 }
 
-// The route of a built-in that is computed in place, else general.
-route builtin_route(const routine& fn) {
-  if (const routine2* f = std::get_if<routine2>(&fn)) {
-    if (*f == add) return route::add;
-    if (*f == subtract) return route::subtract;
-    if (*f == multiply) return route::multiply;
-    if (*f == gt) return route::greater;
-    if (*f == eq) return route::same;
-  }
-  return route::general;
+// The route of a built-in of code 2: computed in place, or a call.
+route two_argument_route(const routine& fn) {
+  const routine2 f = std::get<routine2>(fn);
+  if (f == add) return route::add;
+  if (f == subtract) return route::subtract;
+  if (f == multiply) return route::multiply;
+  if (f == gt) return route::greater;
+  if (f == eq) return route::same;
+  return route::call;
 }
 
 void decide_function(form_record& r, cell e, cell fbody) {
-  const function_routine* f = known_function(pair_of(fbody).cdr_e);
-  if (f == nullptr) {
-    // The general application decodes the descriptor, or reports it; the
-    // next evaluation decides again.
-    r.fbody = nil;
-    return;
+  const cell code = pair_of(fbody).cdr_e;
+  const function_routine f = decode_function(code);
+  if (f.fn == nullptr) return;  // the general application reports it
+  route how = route::call_list;
+  if (f.code != arity_list) {
+    const int n = values_taken(f.code);
+    // Code 0 ignores any arguments given; the others need exactly theirs.
+    if (!take_arguments(r, e, n, f.code != arity_0)) return;
+    how = f.code == arity_2 ? two_argument_route(*f.fn) : route::call;
+    r.count = static_cast<std::uint8_t>(n);
   }
-  route how = route::general;
-  switch (f->code) {
-    case arity_list:
-      how = route::call_list;
-      break;
-    case arity_1:
-    case arity_env_1:
-      if (take_arguments(r, e, 1, true)) {
-        how = f->code == arity_1 ? route::call_1 : route::call_env_1;
-      }
-      break;
-    case arity_2:
-    case arity_env_2:
-      if (take_arguments(r, e, 2, true)) {
-        how = f->code == arity_env_2 ? route::call_env_2
-                                     : builtin_route(*f->fn);
-        if (how == route::general) how = route::call_2;
-      }
-      break;
-    case arity_3:
-    case arity_env_3:
-      if (take_arguments(r, e, 3, true)) {
-        how = f->code == arity_3 ? route::call_3 : route::call_env_3;
-      }
-      break;
-    default:
-      break;
-  }
-  if (how == route::general) return;
   r.how = how;
-  r.call.function = f->fn;
+  r.call.function = f.fn;
   watch_rest(fbody);
+  watch_rest(code);
 }
 
 void decide_special_form(form_record& r, cell e, cell fbody) {
@@ -184,22 +175,39 @@ void decide_special_form(form_record& r, cell e, cell fbody) {
 namespace form_detail {
 
 form_record& new_record(cell e) {
-  if (records_made_at != watched_changes) forget_records();
-  std::uint16_t& slot = record_slot[pair_index(e)];
-  if (slot == 0) {
-    slot = static_cast<std::uint16_t>(++records_used);
-    form_record& r = records[slot];
-    r = form_record{};
-    r.op_kind = kind_of(pair_of(e).car_e);
+  if (!have_records()) [[unlikely]] {
+    shared_record = form_record{};
+    shared_record.op_kind = kind_of(pair_of(e).car_e);
+    return shared_record;
   }
-  return records[slot];
+  std::uint16_t& slot = record_slot[pair_index(e)];
+  slot = static_cast<std::uint16_t>(++records_used);
+  form_record& r = records[slot];
+  r = form_record{};
+  r.op_kind = kind_of(pair_of(e).car_e);
+  return r;
 }
 
 }  // namespace form_detail
 
-void decide_route(form_record& r, cell e, cell fbody) {
+namespace {
+
+bool computed_in_place(route how) {
+  return how == route::add || how == route::subtract ||
+         how == route::multiply || how == route::greater ||
+         how == route::same;
+}
+
+bool is_leaf_operand(element_kind kind) {
+  return kind == element_kind::constant || kind == element_kind::symbol;
+}
+
+}  // namespace
+
+[[gnu::noinline]] void decide_route(form_record& r, cell e, cell fbody) {
   r.fbody = fbody;
   r.how = route::general;
+  r.leaf = false;
   if (!is_pair(fbody)) return;
   const cell tag = pair_of(fbody).car_e;
   if (tag == func_sym) {
@@ -209,6 +217,8 @@ void decide_route(form_record& r, cell e, cell fbody) {
   } else if (tag == lambda_sym) {
     decide_closure(r, e, fbody);
   }
+  r.leaf = r.op_kind == element_kind::symbol && computed_in_place(r.how) &&
+           is_leaf_operand(r.kind[0]) && is_leaf_operand(r.kind[1]);
 }
 
 }  // namespace lisp

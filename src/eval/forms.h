@@ -9,23 +9,30 @@
 // exactly what the general application gives; any shape the routes do not
 // cover, and every error, is left to the general application.
 //
-// What invalidates a record.  A pair's first element never changes, so the
-// classes of the operator expression and of the arguments are fixed once
-// read.  Rests do change, through `set_cdr` only, so a route watches the
-// rests it relies on: those of the form itself and of its argument list's
-// pairs, of the first pair of a descriptor, of the first three pairs of a
-// closure and of its parameter list's pairs, of the pairs of a cond's
-// clause list and of its clauses.  A change of any watched rest empties all
-// records (see watched rests in store.h), and so does a new session.  A
-// route is also decided again whenever the operator's value is another word
-// than the one it was decided for.
+// What a record relies on.  It keeps to the rules of store.h: the classes of
+// the operator expression and of the arguments are first elements, fixed
+// once read; a route watches every rest it relies on: those of the form
+// itself and of its argument list's pairs, of the first two pairs of a
+// function descriptor, of the first pair of a special-form descriptor, of
+// the first three pairs of a closure and of its parameter list's pairs, of
+// the pairs of a cond's clause list and of its clauses.  A change of any
+// watched rest empties all records, and so does a new session.  A route is
+// also decided again whenever the operator's value is another word than the
+// one it was decided for.
 //
 // An evaluation can therefore leave a record that was looked up before it
-// out of date.  A route reads what it needs of a record before it evaluates
-// anything; where it goes on along the form after an evaluation (the
-// clauses of cond, the arguments of a closure), it compares
-// `watched_changes` with the count it started at and, if they differ, goes
-// on as the general application does, from the pairs as they are now.
+// out of date.  The form's operator and argument list are taken before the
+// operator is evaluated, and when that evaluation gives the form another
+// rest, the general application applies the value to the list taken.  A
+// route reads what it needs of a record before it evaluates anything;
+// where it goes on along the form after an evaluation (the clauses of cond,
+// the arguments of a closure), it takes a `change_check` first and, if a
+// change came, goes on as the general application does, from the pairs as
+// they are now.
+//
+// The records are allocated when the first one is needed.  Where that
+// memory cannot be had, every form shares one record, decided afresh at
+// each evaluation: the same answers, only slower.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +60,8 @@ inline element_kind kind_of(cell e) {
 // How a form applies the operator value its route was decided for.
 enum class route : std::uint8_t {
   general,     // the general application
-  call_1,      // a function descriptor of code 1, 2 or 3 (101, 102 or 103),
-  call_2,      // whose count the arguments in call.arg meet
-  call_3,
-  call_env_1,
-  call_env_2,
-  call_env_3,
+  call,        // a function descriptor of a fixed arity code, whose count
+               // of argument values (count) the arguments in call.arg meet
   call_list,   // a function descriptor of code -1
   add,         // the built-ins +, -, *, > and eq (also bound as =), whose
   subtract,    // two arguments are in call.arg, computed in place
@@ -68,7 +71,7 @@ enum class route : std::uint8_t {
   quote,       // quote of call.arg[0]
   setq,        // setq of the symbol call.arg[0] to call.arg[1]
   cond,        // cond
-  cond_clauses,  // cond of one or two clauses, whose parts are in clause
+  cond_clauses,  // cond whose first one or two clauses' parts are in clause
   closure,     // a closure whose parameters the arguments meet
 };
 
@@ -98,7 +101,10 @@ struct alignas(64) form_record {
   element_kind op_kind;  // the class of the operator expression
   element_kind kind[4];  // the classes of the arguments, or of the tests and
                          // values of the clauses
-  std::uint8_t count;    // closure: the number of arguments
+  std::uint8_t count;    // call and closure: the number of arguments
+  bool leaf;             // a built-in computed in place whose operator is a
+                         // symbol and whose arguments are constants or
+                         // symbols: it evaluates no form
   union {
     call_parts call;           // the calls, the built-ins, quote and setq
     closure_parts closure;     // closure
@@ -106,10 +112,11 @@ struct alignas(64) form_record {
   };
 };
 
+static_assert(sizeof(form_record) == 64);
+
 namespace form_detail {
-extern form_record records[cons_store_size + 1];
+extern form_record* records;  // null until the first record is made
 extern std::uint16_t record_slot[cons_store_size];
-extern std::uint64_t records_made_at;
 form_record& new_record(cell e);
 }  // namespace form_detail
 
@@ -118,7 +125,7 @@ form_record& new_record(cell e);
 inline form_record& record_of(cell e) {
   using namespace form_detail;
   const std::uint16_t slot = record_slot[pair_index(e)];
-  if (slot == 0 || records_made_at != watched_changes) [[unlikely]] {
+  if (slot == 0) [[unlikely]] {
     return new_record(e);
   }
   return records[slot];

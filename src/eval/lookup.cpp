@@ -11,7 +11,7 @@ cell top_env = nil;
 
 namespace lookup_detail {
 
-key_summary summaries[cons_store_size];
+std::uint32_t summaries[cons_store_size];
 cell first_binding[symbol_store_size];  // kept by bind_global
 
 void undefined_symbol(cell s) {
@@ -38,24 +38,69 @@ cell local_binding(cell key, cell env) {
 }
 
 // Gives the new pair p its summary, where it can have one: its element is an
-// entry (a pair) and its rest is nil or a summarised pair.
+// entry (a pair) and its rest is nil or a summarised pair.  The summary
+// relies on the rest of p, and on those the rest's summary relies on.
 inline void note_summary(cell p) {
   const cons_t& pair = pair_of(p);
-  key_summary& s = summaries[pair_index(p)];
   if (!is_pair(pair.car_e)) return;
   const std::uint32_t bit = key_bit(pair_of(pair.car_e).car_e);
-  if (pair.cdr_e == nil) {
-    s = key_summary{bit, static_cast<std::int32_t>(pair_index(p))};
-  } else if (is_pair(pair.cdr_e)) {
-    const key_summary& rest = summaries[pair_index(pair.cdr_e)];
-    if (rest.bits != 0) s = key_summary{bit | rest.bits, rest.last};
+  std::uint32_t rest = 0;
+  if (pair.cdr_e != nil) {
+    if (!is_pair(pair.cdr_e)) return;
+    rest = summaries[pair_index(pair.cdr_e)];
+    if (rest == 0) return;
   }
+  summaries[pair_index(p)] = bit | rest;
+  watch_rest(p);
 }
+
+void forget_summaries() { std::memset(summaries, 0, sizeof summaries); }
+
+[[maybe_unused]] const bool summaries_rely_on_rests =
+    (rely_on_rests(forget_summaries), true);
+
+// False once a change of `top_env`'s spine has left it a list the index
+// cannot follow to its end (one that is circular, or ends in something
+// other than nil, or has an element that is neither nil nor a pair): names
+// the index does not hold are then searched for in `top_env` itself, which
+// reports the fault as the plain search does.
+bool index_complete = true;
+
+// Builds the index again from `top_env` as it is now, after a change of a
+// watched rest, watching the rests of its spine.
+void index_globals() {
+  std::memset(first_binding, 0, sizeof first_binding);
+  index_complete = false;
+  cell e = top_env;
+  for (int n = 0; n < cons_pt && is_pair(e); ++n, e = pair_of(e).cdr_e) {
+    watch_rest(e);
+    const cell entry = pair_of(e).car_e;
+    if (entry == nil) continue;
+    if (!is_pair(entry)) return;
+    const cell key = pair_of(entry).car_e;
+    if (is_symbol(key) && first_binding[symbol_slot(key)] == nil) {
+      first_binding[symbol_slot(key)] = entry;
+    }
+  }
+  index_complete = e == nil;
+}
+
+[[maybe_unused]] const bool index_relies_on_rests =
+    (rely_on_rests(index_globals), true);
 
 }  // namespace
 
+namespace lookup_detail {
+
+[[gnu::noinline]] cell unindexed_binding(cell s) {
+  return index_complete ? nil : assoc(s, top_env);
+}
+
+}  // namespace lookup_detail
+
 void bind_global(cell s, cell value) {
   top_env = acons(s, value, top_env);
+  watch_rest(top_env);
   // Only symbols are ever bound here, but the index guards its own bounds.
   if (is_symbol(s)) {
     first_binding[symbol_slot(s)] = pair_of(top_env).car_e;
@@ -67,7 +112,41 @@ cell find_binding(cell s, cell env) {
   return local != nil ? local : global_binding(s);
 }
 
+namespace {
+
+// True when list is a proper list of at most three elements, which are
+// then in elements, n of them.
+inline bool short_list(cell list, cell (&elements)[3], int& n) {
+  n = 0;
+  for (cell p = list; p != nil; p = pair_of(p).cdr_e) {
+    if (n == 3 || !is_pair(p)) return false;
+    elements[n++] = pair_of(p).car_e;
+  }
+  return true;
+}
+
+}  // namespace
+
 cell bind_params(cell params, cell values, cell captured, cell env) {
+  cell keys[3];
+  int count;
+  if (captured == nil && short_list(params, keys, count)) [[likely]] {
+    // The common case, without the walks below: the same pairs in the
+    // same order.
+    cell entries[3];
+    cell bindings = nil;
+    for (int i = 0; i < count; ++i) {
+      entries[i] = cons(keys[i], car(values));
+      bindings = cons(entries[i], bindings);
+      values = cdr(values);
+    }
+    cell r = env;
+    for (int i = 0; i < count; ++i) {
+      r = cons(entries[i], r);
+      note_summary(r);
+    }
+    return r;
+  }
   // pairlis, keeping the entries in the order they are made, in
   // copy_scratch (memory/list.h) ahead of the captured environment's pairs.
   int n = 0;
@@ -99,28 +178,11 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   return r;
 }
 
-cell bind_parameters(cell params, cell values, cell env) {
-  cell entries[3];
-  int n = 0;
-  cell bindings = nil;
-  for (cell p = params; p != nil; p = pair_of(p).cdr_e) {
-    entries[n] = cons(pair_of(p).car_e, car(values));
-    bindings = cons(entries[n], bindings);
-    values = cdr(values);
-    ++n;
-  }
-  cell r = env;
-  for (int i = 0; i < n; ++i) {
-    r = cons(entries[i], r);
-    note_summary(r);
-  }
-  return r;
-}
-
 void forget_bindings() {
   top_env = nil;
+  index_complete = true;
   std::memset(first_binding, 0, sizeof first_binding);
-  std::memset(summaries, 0, sizeof summaries);
+  forget_summaries();
 }
 
 }  // namespace lisp

@@ -8,14 +8,15 @@
 // errors included; each says below what invalidates it.
 //
 //  - The global index: for every symbol, its first binding in `top_env`.
-//    `top_env` grows only at its front, through `bind_global`, which updates
-//    the index; `forget_bindings` empties both.
-//  - Key summaries: every pair of an environment that `bind_params` or
-//    `bind_parameters` builds carries a 32-bit summary of the keys from
-//    there to the end, so that a search for a name the summary rules out
-//    stops at once.  A summary holds while the environment's last pair
-//    still ends in nil, which the search tests; `forget_bindings` drops
-//    every summary.
+//    `top_env` grows at its front through `bind_global`, which updates the
+//    index and watches the new pair's rest; a change of any watched rest
+//    builds the index again from `top_env` as it is then; `forget_bindings`
+//    empties both.
+//  - Key summaries: every pair of an environment that `bind_params` builds
+//    carries a 32-bit summary of the keys from there to the end, so that a
+//    search for a name the summary rules out stops at once.  A summary
+//    relies on the rests of the pairs it covers, which it watches (store.h);
+//    a change of any watched rest, and a new session, drop every summary.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,6 @@ cell find_binding(cell s, cell env);
 // pass with the same pairs in the same order and the same faults reported.
 cell bind_params(cell params, cell values, cell captured, cell env);
 
-// bind_params for a proper list of at most three parameters and no captured
-// environment, which needs no checks: the same pairs in the same order.
-cell bind_parameters(cell params, cell values, cell env);
-
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.
 void forget_bindings();
@@ -54,13 +51,9 @@ void forget_bindings();
 namespace lookup_detail {
 
 // A pair's key summary: the bits of the keys of the entries from the pair
-// to the end of its list, and the index of the list's last pair, which
-// ended in nil when the summary was made.  bits == 0: no summary.
-struct key_summary {
-  std::uint32_t bits;
-  std::int32_t last;
-};
-extern key_summary summaries[cons_store_size];
+// to the end of its list, which ended in nil when the summary was made.
+// 0: no summary.
+extern std::uint32_t summaries[cons_store_size];
 
 // The summary bit of a key.  Symbols lie sizeof(symbol_t) apart, so up to 32
 // symbols made one after another get bits of their own; any word gives some
@@ -70,22 +63,26 @@ inline std::uint32_t key_bit(cell key) {
 }
 
 // True when the summary of the pair p shows that no entry from p to the end
-// has a key with the given bit.  The summary no longer holds once the
-// list's last pair has been given a rest (only a destructive append, as
-// lambda does to its form, can do that), and then this says false.
+// has a key with the given bit.
 inline bool summary_excludes(cell p, std::uint32_t bit) {
-  const key_summary& s = summaries[pair_index(p)];
-  return s.bits != 0 && (s.bits & bit) == 0 &&
-         cons_cell[s.last].cdr_e == nil;
+  const std::uint32_t bits = summaries[pair_index(p)];
+  return bits != 0 && (bits & bit) == 0;
 }
 
 // The global index: for every symbol slot, the symbol's first binding in
 // top_env, or nil.
 extern cell first_binding[symbol_store_size];
 
+// The first binding in top_env of a symbol the index does not hold, or nil.
+cell unindexed_binding(cell s);
+
 // The first binding of the symbol s in top_env, or nil.
 inline cell global_binding(cell s) {
-  return first_binding[symbol_slot(s)];
+  const cell b = first_binding[symbol_slot(s)];
+  if (b == nil) [[unlikely]] {
+    return unindexed_binding(s);
+  }
+  return b;
 }
 
 [[noreturn]] void undefined_symbol(cell s);
@@ -99,14 +96,19 @@ inline cell symbol_value(cell s, cell env) {
   cell binding;
   if (env == nil) {
     binding = global_binding(s);
-  } else if (is_pair(env) && summary_excludes(env, key_bit(s))) {
-    // Most names in a body are global ones, which the key summary of the
-    // local environment rules out before any search of it.
-    binding = global_binding(s);
+  } else if (!is_pair(env)) {
+    binding = find_binding(s, env);  // which reports the environment
+  } else if (const std::uint32_t bits = summaries[pair_index(env)];
+             bits != 0) {
+    // A summarised environment, whose entries are pairs.  Most names in a
+    // body are global ones, which the summary rules out before any search;
+    // a body's first parameter has the environment's first entry.
+    const cell entry = pair_of(env).car_e;
+    if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+    binding = (bits & key_bit(s)) == 0 ? global_binding(s)
+                                       : find_binding(s, env);
   } else {
-    // A body's first parameter has the environment's first entry: the
-    // first step of the search.
-    const cell entry = is_pair(env) ? pair_of(env).car_e : nil;
+    const cell entry = pair_of(env).car_e;
     if (is_pair(entry) && pair_of(entry).car_e == s) {
       return pair_of(entry).cdr_e;
     }

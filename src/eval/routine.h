@@ -37,6 +37,17 @@ using routine4 = cell (*)(cell, cell, cell, cell);
 // A routine by the number of cells it takes.
 using routine = std::variant<routine0, routine1, routine2, routine3, routine4>;
 
+// True for the arity codes that application serves: -1 to 3, 100 to 103.
+constexpr bool is_served(int code) {
+  return (code >= arity_list && code <= arity_3) ||
+         (code >= arity_env_0 && code <= arity_env_3);
+}
+
+// The number of argument values a served code hands over (-1: the list).
+constexpr int values_taken(arity_code code) {
+  return code >= arity_env_0 ? code - arity_env_0 : code;
+}
+
 // The number of cells a routine of that arity code takes.
 constexpr int cells_taken(arity_code code) {
   if (code == arity_list) return 1;

@@ -33,9 +33,14 @@ cell assign(cell v, cell s, cell env) {
 }
 
 cell cond(cell e, cell env) {
-  for (list_walk w(e); !w.done(); w.next()) {
+  list_walk w(e);
+  return eval(cond_choice(w, env), env);
+}
+
+cell cond_choice(list_walk& w, cell env) {
+  for (; !w.done(); w.next()) {
     const cell clause = w.element();
-    if (eval(car(clause), env) != nil) return eval(car(cdr(clause)), env);
+    if (eval(car(clause), env) != nil) return car(cdr(clause));
   }
   return nil;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "memory/cell.h"
+#include "memory/list.h"
 
 namespace lisp {
 
@@ -24,6 +25,11 @@ cell assign(cell v, cell s, cell env);
 // (cond (test value) ...): the value of the first clause whose test is not
 // nil, else nil.
 cell cond(cell e, cell env);
+
+// cond up to its choice, from the clause list's pair at w on: the tests in
+// order, and the value expression of the first clause whose test is not
+// nil; nil when there is none (whose value is nil too).
+cell cond_choice(list_walk& w, cell env);
 
 // (lambda params body): the closure (lambda params body env).  The form's
 // own argument list is extended in place by the element env.

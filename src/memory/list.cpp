@@ -14,8 +14,11 @@ void not_a_list(cell e) {
 void circular_list() { throw_error("Circular list"); }
 
 void set_cdr(cell p, cell value) {
-  note_rest_change(p);
+  const bool relied_on = is_watched(p);
   pair_of(p).cdr_e = value;
+  if (relied_on) [[unlikely]] {
+    store_detail::note_watched_change();
+  }
 }
 
 int list_len(cell list) {

@@ -33,13 +33,35 @@ inline cell cdr(cell e) {
 }
 
 // Makes value the rest of the pair p: the one way to change a pair after it
-// is made (see watched rests in store.h).
+// is made, which keeps every cache true (see the rules in store.h).
 void set_cdr(cell p, cell value);
 
 // set_cdr for a pair that the caller is still building a list of, which
 // nothing else can reach yet, so that no cache can be watching its rest:
 // the reader's lists, the lists of values and the bindings of application.
 inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
+
+// A new list being built at its end: its first pair and its last (nil
+// while it is empty).  Nothing else can reach it until it is handed out.
+// It is passed by value, so that the reader, which nests one per level,
+// keeps its two cells in registers.
+//   list_end b{}; b = add_at_end(b, x); b = add_at_end(b, y); b.first
+struct list_end {
+  cell first = nil;
+  cell last = nil;
+};
+
+// b with element added at its end, in one new pair linked with set_new_cdr.
+inline list_end add_at_end(list_end b, cell element) {
+  const cell p = cons(element, nil);
+  if (b.last == nil) {
+    b.first = p;
+  } else {
+    set_new_cdr(b.last, p);
+  }
+  b.last = p;
+  return b;
+}
 
 // The number of pairs in a proper list; 0 for nil.
 int list_len(cell list);

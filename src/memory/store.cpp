@@ -20,12 +20,27 @@ namespace store_detail {
 
 bool watched[cons_store_size];
 
+namespace {
+void (*caches[4])();
+int cache_count = 0;
+}  // namespace
+
 void note_watched_change() {
-  ++watched_changes;
   std::memset(watched, 0, sizeof watched);
+  for (int i = 0; i < cache_count; ++i) caches[i]();
+  ++watched_changes;
 }
 
 }  // namespace store_detail
+
+void rely_on_rests(void (*empty)()) {
+  using namespace store_detail;
+  for (int i = 0; i < cache_count; ++i) {
+    if (caches[i] == empty) return;
+  }
+  if (cache_count == 4) panic("Too many caches");
+  caches[cache_count++] = empty;
+}
 
 cell t_sym = nil;
 cell func_sym = nil;

@@ -67,13 +67,24 @@ inline std::size_t symbol_slot(cell s) {
   return (s - reinterpret_cast<cell>(&symbol[0])) >> symbol_shift;
 }
 
-// Watched rests.  A pair's first element never changes once it is made; its
-// rest changes only through `set_cdr` (list.h).  A cache that relies on the
-// rest of a pair watches it, and `set_cdr` of a watched pair adds one to
-// `watched_changes`, clears every mark (what relied on them is out of date
-// now) and only then stores the new rest.  A cache compares the count with
-// the one it was filled at, and empties itself when they differ.  A new
-// session counts as a change too.
+// Changes of pairs, and the caches that rely on them.  Every cache of what
+// a pair holds keeps to these rules, so that no change of a pair can make
+// one give another answer than reading the pairs would:
+//
+//  1. A pair's first element never changes once the pair is made.  A cache
+//     may rely on first elements without further ado.
+//  2. A pair's rest changes only through `set_cdr` (list.h), and through
+//     `set_new_cdr` while the pair is new and only its builder can reach it.
+//  3. A cache that relies on the rest of a pair made earlier watches that
+//     pair (`watch_rest`) when it relies on it.
+//  4. `set_cdr` of a watched pair stores the new rest, clears every mark and
+//     then empties every cache that relies on rests (each registered with
+//     `rely_on_rests`) and counts one change in `watched_changes`.  A cache
+//     filled again marks again what it relies on.  A new session counts as
+//     a change too.
+//  5. Whoever has read a cache and then evaluates (which can change any
+//     pair) takes a `change_check` before, and afterwards, where it would
+//     go on from what it read, asks it whether a change came in between.
 extern std::uint64_t watched_changes;
 
 namespace store_detail {
@@ -84,13 +95,23 @@ void note_watched_change();
 // Marks the rest of the pair p as one that a cache relies on.
 inline void watch_rest(cell p) { store_detail::watched[pair_index(p)] = true; }
 
-// Counts a change of the rest of the pair p if it is watched; called by
-// `set_cdr` before it stores the new rest.
-inline void note_rest_change(cell p) {
-  if (store_detail::watched[pair_index(p)]) [[unlikely]] {
-    store_detail::note_watched_change();
-  }
-}
+// True when a cache relies on the rest of the pair p.
+inline bool is_watched(cell p) { return store_detail::watched[pair_index(p)]; }
+
+// Registers empty, which empties a cache that relies on rests, to be
+// called at every change of a watched rest and at every new session.  At
+// most four caches.
+void rely_on_rests(void (*empty)());
+
+// Rule 5: taken before an evaluation, says after it whether a watched rest
+// changed meanwhile, so that what was read from a cache is out of date.
+class change_check {
+ public:
+  bool changed() const { return watched_changes != at_; }
+
+ private:
+  std::uint64_t at_ = watched_changes;
+};
 
 // A new pair (car_a . cdr_a); calls `gc` when the store is full.
 cell cons(cell car_a, cell cdr_a);

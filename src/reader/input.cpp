@@ -11,7 +11,6 @@
 
 #include "base/error.h"
 #include "base/interrupt.h"
-#include "reader/terminal.h"
 
 namespace lisp {
 

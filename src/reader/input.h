@@ -56,9 +56,9 @@ void flush_read_buffer();
 void set_read_buffer(const char* s);
 
 // Writes prompt, then reads one console line of at most 999 characters into
-// `read_buffer`, with line editing when the console is a terminal (see
-// reader/terminal.h).  Returns 0, -1 when nothing could be read, or 1 when
-// the person abandoned the line at a terminal.  Output that could not be
+// `read_buffer`, through the host's console when it has one (see
+// base/host.h).  Returns 0, -1 when nothing could be read, or 1 when the
+// person abandoned the line at the console.  Output that could not be
 // written, this prompt or anything before it, ends the process first
 // (`flush_output`, base/error.h).
 int get_one_line(const char* prompt);

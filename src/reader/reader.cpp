@@ -16,27 +16,20 @@ namespace {
 // end as they come, one new pair each.  A dotted tail becomes the rest of
 // the last pair, so (x y . z) is the list of x and y ending in z.
 cell read_list() {
-  cell list = nil;
-  cell last = nil;
+  list_end list;
   for (;;) {
     token_t* t = get_token();
-    if (t->kind == ')') return list;
+    if (t->kind == ')') return list.first;
     if (t->kind == '.') {
-      if (list == nil) throw_error("Unexpected '.'");
+      if (list.first == nil) throw_error("Unexpected '.'");
       const cell tail = read_next(get_token());
       if (get_token()->kind != ')') {
         throw_error(") required after '%s'", sprint_e(tail));
       }
-      set_new_cdr(last, tail);
-      return list;
+      set_new_cdr(list.last, tail);
+      return list.first;
     }
-    const cell p = cons(read_next(t), nil);
-    if (list == nil) {
-      list = p;
-    } else {
-      set_new_cdr(last, p);
-    }
-    last = p;
+    list = add_at_end(list, read_next(t));
   }
 }
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "base/exit.h"
+#include "base/host.h"
 #include "printer/printer.h"
 #include "reader/input.h"
 #include "reader/reader.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "base/error.h"
-#include "base/exit.h"
+#include "base/host.h"
 #include "eval/builtins.h"
 #include "eval/descriptors.h"
 #include "eval/eval.h"

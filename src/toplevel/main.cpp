@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "base/stack_guard.h"
-#include "eval/init.h"
+#include "base/host.h"
+#include "toplevel/session.h"
 #include "selfcheck/selfcheck.h"
 #include "toplevel/repl.h"
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/exit.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "eval/eval.h"
@@ -12,7 +11,6 @@
 #include "memory/cell.h"
 #include "memory/store.h"
 #include "printer/printer.h"
-#include "reader/completion.h"
 #include "reader/input.h"
 #include "reader/reader.h"
 

@@ -70,12 +70,15 @@ TEST_F(eval_test, setq_in_a_local_environment) {
 TEST_F(eval_test, pairs_used_by_application) {
   eval_text("(setq f '(lambda (x y) x ((p.1) (q.2) (r.3))))\n");  // k = 3
   eval_text("(setq m '(macro (x y) x ()))\n");                    // k = 0
+  eval_text("(setq g (lambda (x y) x))\n");  // made at the prompt: k = 0
   struct row {
     const char* call;
     int pairs;
   };
   const row rows[] = {
       {"(f 1 2)", 4 * 2 + 3},
+      {"(g 1 2)", 4 * 2},
+      {"(g (g 1 2) 2)", 2 * 4 * 2},
       {"(m 1 2)", 3 * 2 + 0},
       {"(list 1 2 3)", 3},
       {"(+ 1 2)", 0},
@@ -86,6 +89,28 @@ TEST_F(eval_test, pairs_used_by_application) {
     eval(call, nil);
     EXPECT_EQ(cons_pt - before, r.pairs) << r.call;
   }
+}
+
+// The count is checked before any argument is evaluated, also on a form's
+// first evaluation, and for too few arguments as for too many.
+TEST_F(eval_test, argument_counts_of_built_ins) {
+  struct row {
+    const char* text;
+    const char* result;
+  };
+  const row rows[] = {
+      {"(car '(1))", "1"},
+      {"(car)", "ERROR: Wrong number of arguments 'car' requires 1, but 0"},
+      {"(cons 1)", "ERROR: Wrong number of arguments 'cons' requires 2, but 1"},
+      {"(acons 1 2)",
+       "ERROR: Wrong number of arguments 'acons' requires 3, but 2"},
+      {"(eval)", "ERROR: Wrong number of arguments 'eval' requires 1, but 0"},
+      {"(+ 1 zz)", "ERROR: Undefined symbol 'zz'"},
+      {"(+ zz)", "ERROR: Wrong number of arguments '+' requires 2, but 1"},
+      {"(cdr 1 zz)",
+       "ERROR: Wrong number of arguments 'cdr' requires 1, but 2"},
+  };
+  for (const row& r : rows) EXPECT_EQ(eval_text(r.text), r.result) << r.text;
 }
 
 TEST_F(eval_test, arguments_are_evaluated_in_dispatch_order) {

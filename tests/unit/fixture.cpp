@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include "base/stack_guard.h"
+#include "host/native/stack.h"
 #include "eval/eval.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "memory/store.h"
 #include "printer/printer.h"
 #include "reader/input.h"

@@ -7,17 +7,35 @@
 // themselves reach only some pairs that way (the transcript form_records
 // shows how); poke reaches every pair a route watches.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "eval/descriptors.h"
 #include "eval/eval.h"
-#include "eval/init.h"
+#include "eval/forms.h"
+#include "toplevel/session.h"
+#include "eval/lookup.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"
 #include "memory/symbols.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LISP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LISP_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef LISP_ADDRESS_SANITIZER
+#define LISP_ADDRESS_SANITIZER 0
+#endif
 
 namespace lisp::testing {
 namespace {
@@ -111,6 +129,22 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
        {"(eval k)\n", "nil"},
        {"(poke (cdr (cdr k)) '((t 8)))\n", "nil"},
        {"(eval k)\n", "8"}},
+      // A cond of more clauses than its record holds: the rest of the
+      // second clause's pair, which the record does not rely on, and the
+      // second clause itself.
+      {{"(setq k '(cond (nil 1) (nil 2) (nil 3) (t 4)))\n", "k"},
+       {"(eval k)\n", "4"},
+       {"(eval k)\n", "4"},
+       {"(poke (cdr (cdr k)) '((t 5)))\n", "nil"},
+       {"(eval k)\n", "5"},
+       {"(poke (car (cdr (cdr k))) '(6))\n", "nil"},
+       {"(eval k)\n", "5"},
+       {"(poke (cdr (cdr k)) nil)\n", "nil"},
+       {"(eval k)\n", "nil"},
+       {"(setq k (list 'cond '(nil 1) '((poke (cdr (cdr k)) '((t 7))) 2) "
+        "'(t 3)))\n",
+        "k"},
+       {"(eval k)\n", "7"}},
       // setq and quote forms.
       {{"(setq s '(setq x 5))\n", "s"},
        {"(eval s)\n", "x"},
@@ -128,6 +162,21 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
         "twice"},
        {"(twice '('(3 4)))\n", "(1 nil 3)"},
        {"(twice '('(5 6)))\n", "(3 nil 5)"}},
+      // Forms computed in place without a frame of their own, the test of
+      // a cond and a closure's argument: their operators rebound, and the
+      // test's argument list changed.
+      {{"(setq g (lambda (n) (cond ((> n 0) (g (- n 1))) (t n))))\n", "g"},
+       {"(g 3)\n", "0"},
+       {"(g 3)\n", "0"},
+       {"(setq > =)\n", ">"},
+       {"(g 3)\n", "3"},
+       {"(setq > car)\n", ">"},
+       {"(g 3)\n", "ERROR: Wrong number of arguments '>' requires 1, but 2"},
+       {"(setq > eq)\n", ">"},
+       {"(poke (car (car (cdr (car (cdr (cdr g)))))) '(n 3))\n", "nil"},
+       {"(g 3)\n", "2"},
+       {"(setq - (lambda (a b) 7))\n", "-"},
+       {"(g 3)\n", "7"}},
       {{"(setq qq '(quote a))\n", "qq"},
        {"(eval qq)\n", "a"},
        {"(eval qq)\n", "a"},
@@ -135,6 +184,70 @@ TEST_F(forms_test, routes_follow_changes_of_the_rests_they_rely_on) {
        {"(eval qq)\n", "b"}},
   };
   for (const program& p : programs) run(p);
+}
+
+// Every cache that relies on the rest of a pair, after set_cdr has changed
+// that rest: the answer is the one a reading of the pairs gives.
+TEST_F(forms_test, every_cache_follows_set_cdr) {
+  const program programs[] = {
+      // The key summaries of a body's environment, whose first pair the
+      // body reaches as the environment that a closure made from a new
+      // lambda form captures: a binding joined on behind it is found.  The
+      // environment built without a captured one, and the one built with
+      // it.
+      {{"(setq env-of (lambda (c) (car (cdr (cdr (cdr c))))))\n", "env-of"},
+       {"(setq here '(eval (list 'lambda () 'a)))\n", "here"},
+       {"(setq probe (lambda (a) (cond ((poke (env-of (eval here)) "
+        "'((b . 2))) 0) (t b))))\n",
+        "probe"},
+       {"(probe 1)\n", "2"},
+       {"(probe 1)\n", "2"},
+       {"(setq outer ((lambda (o) (lambda (a) (cond ((poke (env-of (eval "
+        "here)) '((b . 3))) 0) (t b)))) 0))\n",
+        "outer"},
+       {"(outer 1)\n", "3"}},
+      // A route's closure: its parameter list, on which the bound
+      // environment relies, made one longer.
+      {{"(setq c '(lambda (x) x ()))\n", "c"},
+       {"(setq use (lambda () (c 1)))\n", "use"},
+       {"(use)\n", "1"},
+       {"(use)\n", "1"},
+       {"(poke (car (cdr c)) '(y))\n", "nil"},
+       {"(use)\n", "ERROR: Wrong number of arguments 'c' requires 2, but 1"}},
+      // Last, as car is of no use after it.  A route keeps the routine and
+      // arity it decoded from car's descriptor: its rest (F . A) given the
+      // arity 2.
+      {{"(setq f '(car '(1 2)))\n", "f"},
+       {"(eval f)\n", "1"},
+       {"(eval f)\n", "1"},
+       {"(poke (cdr car) 2)\n", "nil"},
+       {"(eval f)\n",
+        "ERROR: Wrong number of arguments 'car' requires 2, but 1"},
+       {"(car '(1 2))\n",
+        "ERROR: Wrong number of arguments 'car' requires 2, but 1"}},
+  };
+  for (const program& p : programs) run(p);
+}
+
+// The global index follows changes of the spine of the global environment:
+// a binding put in behind its first pair hides a later one; a spine that
+// no longer ends in nil is reported as the plain search reports it.
+TEST_F(forms_test, the_global_index_follows_set_cdr) {
+  eval_text("(setq first 1)\n");  // the first pair of top_env
+  const cell rest = cdr(top_env);
+  poke(top_env, acons(make_symbol("car"), make_number(7), rest));
+  EXPECT_EQ(eval_text("car\n"), "7");
+  poke(top_env, acons(make_symbol("fresh"), make_number(8), rest));
+  EXPECT_EQ(eval_text("fresh\n"), "8");
+  EXPECT_EQ(eval_text("car\n"), "(*func* 1.1)");
+  poke(top_env,
+       cons(cons(make_symbol("broken"), make_number(9)), make_number(5)));
+  EXPECT_EQ(eval_text("first\n"), "1");
+  EXPECT_EQ(eval_text("broken\n"), "9");
+  EXPECT_EQ(eval_text("car\n"), "ERROR: Not a list 5");
+  poke(top_env, rest);
+  EXPECT_EQ(eval_text("car\n"), "(*func* 1.1)");
+  EXPECT_EQ(eval_text("broken\n"), "ERROR: Undefined symbol 'broken'");
 }
 
 // Changes made by the evaluation of a part of the form itself.
@@ -173,6 +286,22 @@ TEST_F(forms_test, changes_while_a_form_is_evaluated) {
       {"(setq one '(lambda (x) x ()))\n", "one"},
       {"(setq call '(one (poke (car (cdr one)) 5)))\n", "call"},
       {"(eval call)\n", "ERROR: Not a list 5"},
+      // The operator's evaluation gives the form another argument list, at
+      // the third evaluation, when the form has a route: the application
+      // is of the arguments the form had before.
+      {"(setq flag nil)\n", "flag"},
+      {"(setq f (list '(cond ((cond (flag (poke f '(1 2)))) 0) (t +)) 3 4))\n",
+       "f"},
+      {"(eval f)\n", "7"},
+      {"(eval f)\n", "7"},
+      {"(setq flag t)\n", "flag"},
+      {"(eval f)\n", "7"},
+      {"(eval f)\n", "3"},
+      {"(setq f (list '(cond ((cond (flag (poke f '(1)))) 0) (t car)) "
+       "''(5)))\n",
+       "f"},
+      {"(eval f)\n", "5"},
+      {"(eval f)\n", "ERROR: Not a list 1"},
   });
 }
 
@@ -192,6 +321,67 @@ TEST_F(forms_test, a_record_is_looked_up_again_after_the_operator) {
       {"(poke f (cdr f))\n", "nil"},  // empties the records
       {"((grab) '(1 2))\n", "1"},
   });
+}
+
+// Runs the program under an address-space limit of what the process uses
+// now and 256 KiB more; 0 when every value was the one expected and the
+// records could not be allocated.
+int run_without_room(const program& lines) {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t room =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+      (rlim_t{256} << 10);
+  const rlimit limit{room, room};
+  bool same = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+  for (const auto& [text, value] : lines) {
+    same = same && eval_text(text) == value;
+  }
+  return same && form_detail::records == nullptr ? 0 : 1;
+}
+
+// Where the memory for the records cannot be had, every form shares one
+// record, decided at each evaluation, and the answers stay the same.  The
+// program runs in a process started afresh, as the records of earlier tests
+// would be there already, under an address-space limit that leaves no room
+// for the records; then here, with them.
+TEST_F(forms_test, without_records_the_answers_are_the_same) {
+#if LISP_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's own memory does not fit under the limit";
+#endif
+  const program p = {
+      {"(setq fib (lambda (n) (cond ((> 2 n) n) "
+       "(t (+ (fib (- n 1)) (fib (- n 2)))))))\n",
+       "fib"},
+      {"(fib 15)\n", "610"},
+      {"(setq mk (lambda (n) (lambda () (setq n (+ n 1)))))\n", "mk"},
+      {"(setq c (mk 0))\n", "c"},
+      {"(list (c) (c) c)\n", "(n n (lambda nil (setq n (+ n 1)) ((n.2))))"},
+      {"(setq if (macro (c th el) (list 'cond (list c th) (list t el))))\n",
+       "if"},
+      {"(if (= 1 1) 'yes 'no)\n", "yes"},
+      {"(setq L '(lambda () (cdr (cons (eval L) list))))\n", "L"},
+      {"(eval (cdr (cdr L)))\n", "nil"},
+      {"(setq f '(car '(1 2)))\n", "f"},
+      {"(list (eval f) (poke f '('(3))) (eval f))\n", "(1 nil 3)"},
+      {"(car 1 2)\n",
+       "ERROR: Wrong number of arguments 'car' requires 1, but 2"},
+      {"(setq n 100000)\n", "n"},
+      {"((lambda () (cond ((= n 0) 'done) ((setq n (- n 1)) (loop)))))\n",
+       "ERROR: Undefined symbol 'loop'"},
+      {"(setq loop (lambda () (cond ((= n 0) 'done) ((setq n (- n 1)) "
+       "(loop)))))\n",
+       "loop"},
+      {"(loop)\n", "done"},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(run_without_room(p)), ::testing::ExitedWithCode(0),
+              "");
+  run(p);
+  EXPECT_NE(form_detail::records, nullptr);
 }
 
 // Pairs are handed out again after a reset, at the same addresses, and the

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "reader/completion.h"
-#include "reader/history_file.h"
-#include "reader/wide_text.h"
+#include "host/native/completion.h"
+#include "host/native/history_file.h"
+#include "host/native/wide_text.h"
 
 namespace lisp::testing {
 namespace {

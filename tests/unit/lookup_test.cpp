@@ -3,7 +3,7 @@
 // made, and whatever sessions ran before.
 
 #include "eval/eval.h"
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "eval/lookup.h"
 #include "fixture.h"
 #include "memory/list.h"
@@ -42,20 +42,13 @@ TEST_F(lookup_test, local_bindings_from_application) {
 
 // A destructive append onto the last pair of an environment (lambda does
 // that to its form) adds entries that the environment's key summaries do
-// not know of.  Both ways of building a body's environment summarise it.
+// not know of.
 TEST_F(lookup_test, entries_joined_onto_an_environment_are_found) {
   const cell y = make_symbol("y");
-  for (const bool checked : {true, false}) {
-    const cell params = read_text("(x)");
-    const cell values = read_text("(1)");
-    const cell env = checked ? bind_params(params, values, nil, nil)
-                             : bind_parameters(params, values, nil);
-    concat2(env, acons(y, make_number(2), nil));
-    EXPECT_EQ(printed(find_binding(y, env)), "(y.2)");
-    EXPECT_EQ(eval_text("y\n", env), "2");
-  }
   const cell env = bind_params(read_text("(x)"), read_text("(1)"), nil, nil);
   concat2(env, acons(y, make_number(2), nil));
+  EXPECT_EQ(printed(find_binding(y, env)), "(y.2)");
+  EXPECT_EQ(eval_text("y\n", env), "2");
 
   // The same through an environment that application built on top of it.
   const cell inner = bind_params(read_text("(z)"), read_text("(3)"), nil, env);

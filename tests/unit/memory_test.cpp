@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "eval/init.h"
+#include "toplevel/session.h"
 #include "fixture.h"
 #include "memory/list.h"
 #include "memory/store.h"

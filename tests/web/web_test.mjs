@@ -1,0 +1,897 @@
+// The playground, tried for real in headless Chromium and Firefox ESR.
+//
+//   node tests/web/web_test.mjs SITE LISP EXAMPLES [chromium|firefox ...]
+//   WEB_CHECKS=name,... node tests/web/web_test.mjs ...   only those checks
+//
+// Serves SITE, the built playground (tools/web.sh build), from a local
+// static server that sends no special headers, and drives the page through
+// puppeteer-core (Chromium over its own protocol, Firefox over WebDriver
+// BiDi; it downloads nothing), typing at its console as a person would.
+// The page must show what a terminal shows: the output of LISP, the native
+// program, for the same input, with each typed line after the prompt that
+// read it.  EXAMPLES is the folder of example load files and their expected
+// transcripts.  Each check starts from a page of its own, in a browser
+// context of its own (no files kept from another check).  A browser that is
+// not installed is skipped, as one line says.
+import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
+  writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [SITE, LISP, EXAMPLES] = process.argv.slice(2, 5).map((p) => p && resolve(p));
+if (EXAMPLES === undefined) {
+  console.log("usage: node web_test.mjs SITE LISP EXAMPLES [chromium|firefox ...]");
+  process.exit(2);
+}
+const TIMEOUT = 30000;  // ms to wait for the page to get anywhere
+const PROMPT = "lisp> ";
+const PIECE = 999;      // the longest piece of a line that one read takes
+
+const ENGINES = {
+  chromium: { browser: "chrome", executablePath: "/usr/bin/chromium",
+              args: ["--no-sandbox", "--disable-dev-shm-usage"] },
+  firefox: { browser: "firefox", executablePath: "/usr/bin/firefox-esr", args: [] },
+};
+
+// A computation of some 2^40 applications that allocates nothing and nests
+// no deeper than 40: it runs until it is stopped.
+const ENDLESS = [
+  "(setq d 40)",
+  "(setq f (lambda () (cond ((> d 0) (cond ((setq d (- d 1)) (+ (cond" +
+    " ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))",
+];
+
+// Nesting without end, of every kind: each must stop with "Stack overflow"
+// before the browser's own stack runs out, and the session goes on.  An
+// expression that nests too deep to be read leaves the rest of its line to
+// be read after the error, deep again; a load command that fails ends that.
+const OVERFLOW = "** ERROR : Stack overflow\n\n" + PROMPT;
+const ENDLESS_NESTING = {
+  "a call": [["(setq f (lambda () (f)))", "(f)"], OVERFLOW],
+  "a call in cond": [["(setq f (lambda () (cond (t (f)))))", "(f)"], OVERFLOW],
+  "a call through eval": [["(setq g (lambda () (eval (quote (g)))))", "(g)"], OVERFLOW],
+  "a macro": [["(setq m (macro () (quote (m))))", "(m)"], OVERFLOW],
+  "an argument of a built-in": [["(setq p (lambda () (+ 1 (p))))", "(p)"], OVERFLOW],
+  "an element of a list": [["(setq p (lambda () (list 1 (p))))", "(p)"], OVERFLOW],
+  "reading": [[...Array(40).fill("'" + "(".repeat(900)), "\\f none"],
+              "** ERROR : File not found  'none.lisp'\n\n" + PROMPT],
+};
+
+const FATAL_STOPS = {
+  "No memory": [["(setq grow (lambda (l) (grow (cons 'x l))))", "(grow nil)"],
+                "ran out of the 10,000 pairs"],
+  "Symbol overflow": [Array.from({ length: 9 }, (_, i) =>
+    "'(" + Array.from({ length: 120 }, (_, j) => `s${i}-${j}`).join(" ") + ")"),
+                      "ran out of the 1,000 symbols"],
+};
+
+// How many reads the typed line takes: pieces of 999 bytes.
+function pieces(text) {
+  return Math.ceil((Buffer.byteLength(text) + 1) / PIECE);
+}
+
+// What LISP writes for the typed lines, run in a folder holding the example
+// files and the given files (name -> text).
+function native(lines, files = {}) {
+  const work = mkdtempSync(join(tmpdir(), "lisp-web-"));
+  try {
+    for (const name of readdirSync(EXAMPLES)) {
+      if (name.endsWith(".lisp")) copyFileSync(join(EXAMPLES, name), join(work, name));
+    }
+    for (const [name, text] of Object.entries(files)) writeFileSync(join(work, name), text);
+    const p = spawnSync(LISP, [], { input: lines.map((l) => l + "\n").join(""), cwd: work,
+                                     timeout: TIMEOUT, maxBuffer: 1 << 26 });
+    return [p.stdout.toString("utf8"), p.status];
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// The program's output as a terminal shows it: each typed line after the
+// prompt that read it (the output must not itself hold a prompt), and a
+// line break after the last prompt at the end of input.
+function as_typed(output, lines, end_of_input) {
+  let shown = "";
+  let rest = output;
+  for (const text of lines) {
+    for (let piece = 0; piece < pieces(text); piece += 1) {
+      const at = rest.indexOf(PROMPT);
+      if (at < 0) return shown + rest;  // the session ended before this line
+      shown += rest.slice(0, at + PROMPT.length) + (piece === 0 ? text + "\n" : "");
+      rest = rest.slice(at + PROMPT.length);
+    }
+  }
+  if (end_of_input && rest.endsWith(PROMPT)) rest += "\n";
+  return shown + rest;
+}
+
+// The session blocks of a markdown text: the input lines of each, as the
+// page's tutorial panel takes them (web/site/src/tutorial.js).
+function sessions_of(markdown) {
+  const blocks = [...markdown.matchAll(/^```[^\n]*\n([\s\S]*?)^```/gm)].map((m) => m[1]);
+  return blocks.filter((b) => b.startsWith(PROMPT));
+}
+
+function expect(condition, message) {
+  if (!condition) throw new Error(typeof message === "function" ? message() : message);
+}
+
+function expect_equal(what, shown, expected) {
+  if (shown === expected) return;
+  let at = 0;
+  while (at < shown.length && at < expected.length && shown[at] === expected[at]) at += 1;
+  throw new Error(`${what} differs at ${at}: shown ${JSON.stringify(shown.slice(Math.max(0, at - 80), at + 80))},` +
+                  ` expected ${JSON.stringify(expected.slice(Math.max(0, at - 80), at + 80))}`);
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// SITE from a local static server; wasm_type is the type it gives the
+// module, and extra holds files served beside the site's (path -> file).
+function serve(wasm_type = "application/wasm", extra = {}) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                  ".wasm": wasm_type, ".md": "text/markdown" };
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = extra[path] ?? join(SITE, path === "/" ? "index.html" : path);
+    if (!file.startsWith(SITE) && extra[path] === undefined || !existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((ready) => server.listen(0, "127.0.0.1", () =>
+    ready({ url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() })));
+}
+
+// The playground in the browser.
+class Page {
+  constructor(page, url) {
+    this.p = page;
+    this.url = url;
+    this.dialogs = [];
+    page.on("dialog", (dialog) => {   // the question before leaving
+      this.dialogs.push(dialog.type());
+      dialog.accept();
+    });
+  }
+
+  async open(url = this.url) {
+    await this.p.goto(url);
+    await this.wait_until_reading(0);
+  }
+
+  js(script, ...args) {
+    return this.p.evaluate(script, ...args);
+  }
+
+  transcript() {
+    return this.js(() => document.getElementById("transcript").textContent);
+  }
+
+  state() {
+    return this.js(() => {
+      const c = document.getElementById("console");
+      return [c.dataset.state, Number(c.dataset.read)];
+    });
+  }
+
+  status() {
+    return this.js(() => document.getElementById("status").textContent);
+  }
+
+  text_of(id) {
+    return this.js((i) => document.getElementById(i).textContent, id);
+  }
+
+  value_of(id) {
+    return this.js((i) => document.getElementById(i).value, id);
+  }
+
+  async wait_for(what, test, timeout = TIMEOUT) {
+    const deadline = Date.now() + timeout;
+    while (!(await test())) {
+      if (Date.now() > deadline) {
+        const t = await this.transcript();
+        throw new Error(`waited for ${what}; state ${JSON.stringify(await this.state())},` +
+                        ` transcript ends ${JSON.stringify(t.slice(-300))}`);
+      }
+      await sleep(20);
+    }
+  }
+
+  wait_until_reading(lines_read, timeout) {
+    return this.wait_for(`the prompt after ${lines_read} lines`, async () => {
+      const [state, read] = await this.state();
+      return state === "reading" && read === lines_read;
+    }, timeout);
+  }
+
+  wait_until(state) {
+    return this.wait_for(state, async () => (await this.state())[0] === state);
+  }
+
+  // Types text and Enter; a long text is put in the input at once.
+  async type(text) {
+    await this.p.focus("#line");
+    if (text.length > 80) {
+      await this.js((t) => { document.getElementById("line").value = t; }, text);
+    } else {
+      await this.p.keyboard.type(text);
+    }
+    await this.p.keyboard.press("Enter");
+  }
+
+  // Types the lines, each after the prompt that is to read it, until the
+  // session ends.
+  async session(lines) {
+    for (const text of lines) {
+      const [state, read] = await this.state();
+      if (state === "ended") return;
+      await this.type(text);
+      await this.wait_for("the line to be read", async () => (await this.state())[1] === read + 1);
+      await this.wait_for("the evaluation", async () => (await this.state())[0] !== "running");
+    }
+  }
+
+  // Presses a key, with Control if ctrl.
+  async press(key, ctrl = false) {
+    await this.p.focus("#line");
+    if (ctrl) await this.p.keyboard.down("Control");
+    await this.p.keyboard.press(key);
+    if (ctrl) await this.p.keyboard.up("Control");
+  }
+
+  click(selector) {
+    return this.p.click(selector.match(/^[a-z-]+$/) ? "#" + selector : selector);
+  }
+
+  // Pastes text into the console's input, as the clipboard would.  Where
+  // the browser gives a made paste event no text (Firefox), the text goes
+  // in as the browser's own pasting puts it in.
+  paste(text) {
+    return this.js((t) => {
+      const line = document.getElementById("line");
+      line.focus();
+      const data = new DataTransfer();
+      data.setData("text/plain", t);
+      const event = new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+                                                  cancelable: true });
+      if (line.dispatchEvent(event) && event.clipboardData.getData("text") === "") {
+        document.execCommand("insertText", false, t);
+      }
+    }, text);
+  }
+
+  // Puts text in the editor under the file name, as typed.
+  async write_file(name, text) {
+    await this.js(() => {
+      const field = document.getElementById("file-name");
+      field.focus();
+      field.select();
+    });
+    await this.p.keyboard.type(name);
+    await this.p.keyboard.press("Enter");
+    await this.p.click("#editor");
+    await this.p.keyboard.type(text);
+  }
+
+  stored(name) {
+    return this.js((n) => localStorage.getItem("lisp-playground:file:" + n), name);
+  }
+}
+
+async function expect_ended(page, words) {
+  await page.wait_until("ended");
+  const said = await page.text_of("ended-message");
+  expect(said.includes(words), `the end said ${JSON.stringify(said)}`);
+  expect(!(await page.js(() => document.getElementById("ended").hidden)), "no end shown");
+  expect(await page.js(() => document.getElementById("line").disabled), "the input still takes lines");
+}
+
+// The checks.  Each one starts from a freshly opened page.
+
+async function typed_session(page) {
+  const lines = [
+    "(+ 1 2)",
+    "(car '(a b c)) (cdr '(a b c))",      // only a line's first expression
+    "; a comment line",
+    "(setq sq (lambda (x)",                 // one expression, three lines
+    "",
+    "  (* x x)))",
+    "(sq 12)",
+    "(sq)",                                 // error lines
+    "undefined-name",
+    ")",
+    "1073741824",
+    "(cons 'a 'b) ; the rest of the line",
+    "'(é ü ∑)",                             // bytes of UTF-8 pass as they are
+    "\\f closures",                         // a load command
+    "(list " + "1 ".repeat(600) + ")",      // a line of two pieces
+    " ".repeat(1000) + "(+ 2 3)",
+    "'" + "(".repeat(500),                  // deep, over several lines
+    "(".repeat(500) + ")".repeat(999),
+    "))",
+    "(* 6 7)",
+  ];
+  await page.session(lines);
+  await page.press("d", true);              // the end of input
+  await expect_ended(page, "Ctrl-D");
+  const [output, status] = native(lines);
+  expect(status === 1, "native status");
+  expect_equal("transcript", await page.transcript(), as_typed(output, lines, true));
+}
+
+// The tour of the README, typed line by line.
+async function tour(page) {
+  const readme = readFileSync(join(here, "..", "..", "README.md"), "utf8");
+  const block = sessions_of(readme.slice(readme.indexOf("## A short tour")))[0];
+  const lines = block.split("\n").filter((l) => l.startsWith(PROMPT))
+    .map((l) => l.slice(PROMPT.length)).filter((l, i, all) => i < all.length - 1 || l !== "");
+  await page.session(lines);
+  const [output] = native(lines);
+  expect_equal("the tour", await page.transcript(), as_typed(output, lines, false));
+  expect_equal("the tour as the README shows it", await page.transcript(), block.replace(/\n$/, ""));
+}
+
+async function examples(page) {
+  const names = await page.js(() =>
+    [...document.querySelectorAll("#examples button")].map((b) => b.dataset.example));
+  const files = readdirSync(EXAMPLES).filter((n) => n.endsWith(".lisp"))
+    .map((n) => n.slice(0, -5)).sort();
+  expect_equal("examples listed", names.join(" "), files.join(" "));
+  for (const name of names) {
+    await page.open();
+    await page.click(`#examples button[data-example='${name}']`);
+    const expected = as_typed(readFileSync(join(EXAMPLES, name + ".out"), "utf8"),
+                              ["\\f " + name], false);
+    if (expected.endsWith(PROMPT)) {      // the load ended, the session goes on
+      await page.wait_until_reading(1);
+    } else {                              // the load ended the session
+      await expect_ended(page, "ran out of the 10,000 pairs");
+    }
+    expect_equal("transcript of " + name, await page.transcript(), expected);
+    // The example is in the editor, as its file holds it.
+    expect_equal("file name of " + name, await page.value_of("file-name"), name + ".lisp");
+    expect_equal("editor text of " + name, await page.stored(name + ".lisp"),
+                 readFileSync(join(EXAMPLES, name + ".lisp"), "utf8"));
+  }
+}
+
+// An example's copy in the editor can be changed, and loads as changed; it
+// can be put back as the example has it.
+async function example_copy(page) {
+  await page.click("#examples button[data-example='arithmetic']");
+  await page.wait_until_reading(1);
+  expect(await page.js(() => document.getElementById("restore").hidden), "Restore offered");
+  await page.p.click("#editor");
+  await page.p.keyboard.down("Control");
+  await page.p.keyboard.press("End");
+  await page.p.keyboard.up("Control");
+  await page.p.keyboard.type("(* 6 7)\n");
+  await page.click("#examples button[data-example='arithmetic']");
+  await page.wait_until_reading(2);
+  expect((await page.transcript()).endsWith("42\n" + PROMPT), "the changed copy was not loaded");
+  await page.click("restore");
+  expect_equal("the example put back", await page.stored("arithmetic.lisp"),
+               readFileSync(join(EXAMPLES, "arithmetic.lisp"), "utf8"));
+  expect(await page.js(() => document.getElementById("restore").hidden), "Restore still offered");
+}
+
+// After the session has ended, a button says so rather than doing nothing,
+// and what it would have typed goes into no history.
+async function after_the_end(page) {
+  await page.click("#examples button[data-example='limits']");
+  await expect_ended(page, "ran out of the 10,000 pairs");
+  const before = await page.transcript();
+  await page.click("#examples button[data-example='lists']");
+  expect((await page.status()).includes("Reset"), "the button said nothing");
+  expect_equal("transcript", await page.transcript(), before);
+  await page.click("new-session");
+  await page.wait_until_reading(0);
+  await page.press("ArrowUp");
+  expect_equal("recalled", await page.value_of("line"), "\\f limits");
+}
+
+async function recall(page) {
+  await page.session(["(+ 1 2)", "(* 6 7)"]);
+  await page.p.focus("#line");
+  await page.p.keyboard.type("(- 9");        // kept while earlier lines show
+  await page.press("ArrowUp");
+  expect_equal("recalled", await page.value_of("line"), "(* 6 7)");
+  await page.press("ArrowUp");
+  await page.press("ArrowUp");               // no further back than the first
+  expect_equal("recalled", await page.value_of("line"), "(+ 1 2)");
+  await page.press("ArrowDown");
+  await page.press("ArrowDown");
+  expect_equal("recalled", await page.value_of("line"), "(- 9");
+  await page.p.setViewport({ width: 390, height: 844 });  // the phone's keys
+  await page.click("[data-key='up']");
+  await page.click("[data-key='up']");
+  expect_equal("recalled", await page.value_of("line"), "(+ 1 2)");
+  await page.press("Enter");
+  await page.wait_until_reading(3);
+  expect((await page.transcript()).endsWith(PROMPT + "(+ 1 2)\n3\n" + PROMPT), "recalled line");
+}
+
+// The terminal's keys in the input: Ctrl-A, Ctrl-E, Ctrl-U, Ctrl-K, Ctrl-Y,
+// and Tab completing the names bound now.
+async function terminal_keys(page) {
+  await page.session(["(setq square-it (lambda (x) (* x x)))"]);
+  await page.p.focus("#line");
+  await page.p.keyboard.type("2 3)");
+  await page.press("a", true);
+  await page.p.keyboard.type("(+ ");
+  await page.press("e", true);
+  await page.p.keyboard.type(" ");
+  expect_equal("Ctrl-A, Ctrl-E", await page.value_of("line"), "(+ 2 3) ");
+  await page.press("u", true);
+  expect_equal("Ctrl-U", await page.value_of("line"), "");
+  await page.press("y", true);
+  expect_equal("Ctrl-Y", await page.value_of("line"), "(+ 2 3) ");
+  await page.press("a", true);
+  await page.press("k", true);
+  expect_equal("Ctrl-K", await page.value_of("line"), "");
+  await page.p.keyboard.type("(squa");
+  await page.press("Tab");
+  expect_equal("Tab", await page.value_of("line"), "(square-it ");
+  expect(await page.js(() => document.activeElement.id === "line"), "Tab left the input");
+  await page.p.keyboard.type("5)");
+  await page.press("Enter");
+  await page.wait_until_reading(2);
+  expect((await page.transcript()).endsWith("(square-it 5)\n25\n" + PROMPT), "completed line");
+  await page.p.keyboard.type("(c");         // several candidates: listed
+  await page.press("Tab");
+  expect_equal("candidates", await page.text_of("choices"), "car  cdr  cond  cons");
+  await page.press("u", true);
+  await page.p.keyboard.type("\\f clo");    // the name of a load file
+  await page.press("Tab");
+  expect_equal("Tab in a load command", await page.value_of("line"), "\\f closures.lisp");
+}
+
+// Ctrl-C with text selected in the input copies it: the line stays.
+async function ctrl_c_copies_a_selection(page) {
+  await page.p.focus("#line");
+  await page.p.keyboard.type("(+ 1 2)");
+  await page.js(() => document.getElementById("line").setSelectionRange(0, 3));
+  await page.press("c", true);
+  expect_equal("the line", await page.value_of("line"), "(+ 1 2)");
+  expect_equal("transcript", await page.transcript(), PROMPT);
+}
+
+// Ctrl-C while a line is typed abandons the whole expression being read;
+// the line stays in the transcript as typed.
+async function ctrl_c_at_the_prompt(page) {
+  await page.session(["(list 1"]);
+  await page.p.focus("#line");
+  await page.p.keyboard.type("2");
+  await page.press("c", true);
+  await page.session(["(+ 1 1)"]);
+  expect_equal("transcript", await page.transcript(),
+               PROMPT + "(list 1\n" + PROMPT + "2\n" + PROMPT + "(+ 1 1)\n2\n" + PROMPT);
+}
+
+async function stop(page, how) {
+  await page.session(ENDLESS);
+  await page.type("(f)");
+  await page.wait_until("running");
+  await sleep(500);
+  // The page goes on answering while the interpreter works.
+  const asked = Date.now();
+  expect(await page.js(() => 6 * 7) === 42, "the page answered");
+  expect(Date.now() - asked < 1000, "the page kept the browser waiting");
+  expect((await page.state())[0] === "running", "no longer running");
+  await how(page);
+  await page.wait_until_reading(3);
+  expect((await page.transcript()).endsWith("(f)\n** ERROR : Interrupted\n\n" + PROMPT), "interrupted");
+  await page.session(["(+ 2 2)", "(> 40 d)"]);  // goes on; nothing rolled back
+  expect((await page.transcript()).endsWith("4\n" + PROMPT + "(> 40 d)\nt\n" + PROMPT), "went on");
+}
+
+const stop_button = (page) => stop(page, (p) => p.click("stop"));
+const ctrl_c_stops_an_evaluation = (page) => stop(page, (p) => p.press("c", true));
+const stop_on_a_phone = (page) => stop(page, async (p) => {
+  await p.p.setViewport({ width: 390, height: 844 });
+  await p.click("stop");
+});
+
+// Stop reaches an evaluation nested deep, and all the stack is there again
+// after it: a recursion goes as deep as before.
+async function stop_deep_inside(page) {
+  const deepest = async () => {
+    await page.session(["(setq n 0)", "(deep)", "n"]);
+    const lines = (await page.transcript()).split("\n");
+    return Number(lines[lines.length - 2]);
+  };
+  await page.session(["(setq deep (lambda () (cond ((setq n (+ n 1)) (deep)))))"]);
+  const before = await deepest();
+  await page.session([...ENDLESS,
+    "(setq down (lambda (n) (cond ((= n 0) (f)) (t (+ 0 (down (- n 1)))))))"]);
+  await page.type("(down 400)");
+  await page.wait_until("running");
+  await sleep(500);
+  await page.click("stop");
+  await page.wait_until_reading(8);
+  expect((await page.transcript()).endsWith("(down 400)\n** ERROR : Interrupted\n\n" + PROMPT),
+         "interrupted");
+  const after = await deepest();
+  expect(before === after, `nesting ${before} deep before, ${after} after`);
+}
+
+async function stack_overflow(page) {
+  for (const [kind, [lines, ending]] of Object.entries(ENDLESS_NESTING)) {
+    const before = (await page.transcript()).length;
+    await page.session(lines);
+    const shown = (await page.transcript()).slice(before);
+    expect(shown.includes(OVERFLOW) && shown.endsWith(ending),
+           () => `${kind}: ${JSON.stringify(shown.slice(-200))}`);
+  }
+  await page.session(["(+ 1 2)"]);           // the session goes on
+  expect((await page.transcript()).endsWith("(+ 1 2)\n3\n" + PROMPT), "went on");
+}
+
+async function fatal_stop_and_reset(page) {
+  for (const [message, [lines, words]] of Object.entries(FATAL_STOPS)) {
+    await page.open();
+    await page.write_file("kept", "(setq kept 1)");
+    const all = ["(setq x 5)", ...lines];
+    await page.session(all);
+    await expect_ended(page, words);
+    const [output, status] = native(all);
+    expect(status === 1 && output.endsWith(message + "\n"), output.slice(-100));
+    expect_equal("transcript", await page.transcript(), as_typed(output, all, false));
+    await page.click("reset");               // a fresh session
+    await page.wait_until_reading(0);
+    expect_equal("transcript", await page.transcript(), PROMPT);
+    await page.session(["x", "\\f kept", "kept"]);  // the editor's files are kept
+    expect((await page.transcript()).endsWith("** ERROR : Undefined symbol 'x'\n\n" + PROMPT +
+           "\\f kept\nkept\n" + PROMPT + "kept\n1\n" + PROMPT), "after the reset");
+  }
+}
+
+async function reset_at_any_time(page) {
+  await page.session(ENDLESS);
+  await page.type("(f)");
+  await page.wait_until("running");
+  await page.click("reset");                 // the running session is dropped
+  await page.wait_until_reading(0);
+  await sleep(300);
+  expect_equal("transcript", await page.transcript(), PROMPT);  // and writes nothing more
+  await page.session(["d"]);
+  expect((await page.transcript()).endsWith("** ERROR : Undefined symbol 'd'\n\n" + PROMPT), "d");
+}
+
+// A file written in the editor loads with \f NAME as the same file loads
+// from disk in the program, kept across a reload, and the Load button types
+// that line.
+async function editor_file_loads(page) {
+  const text = "; mine\n(setq twice (lambda (x) (+ x x)))\n(twice 21)\n'(a b . c)\nundefined-here\n";
+  await page.write_file("mine", text);
+  const stored = await page.stored("mine.lisp");
+  expect_equal("the file kept", stored, text);
+  const lines = ["\\f mine", "(twice 4)"];
+  await page.session(lines);
+  const [output] = native(lines, { "mine.lisp": stored });
+  expect_equal("transcript", await page.transcript(), as_typed(output, lines, false));
+  await page.open();                         // kept across a reload
+  expect_equal("file name", await page.value_of("file-name"), "mine.lisp");
+  await page.click("load");
+  await page.wait_until_reading(1);
+  expect_equal("transcript after Load", await page.transcript(),
+               as_typed(native(["\\f mine"], { "mine.lisp": stored })[0], ["\\f mine"], false));
+  // A change to the file is seen by the next load in the same session.
+  await page.p.click("#editor");
+  await page.p.keyboard.down("Control");
+  await page.p.keyboard.press("End");
+  await page.p.keyboard.up("Control");
+  await page.p.keyboard.type("(twice 50)\n");
+  const changed = await page.stored("mine.lisp");
+  expect_equal("the changed file", changed, text + "(twice 50)\n");
+  await page.session(["\\f mine"]);
+  const again = as_typed(native(["\\f mine"], { "mine.lisp": changed })[0], ["\\f mine"], false);
+  expect((await page.transcript()).endsWith(again.slice(PROMPT.length)),
+         "the changed file was not loaded");
+  // A name no file has is a new, empty file.
+  await page.js(() => document.getElementById("file-name").select());
+  await page.p.keyboard.type("other");
+  expect(await page.js(() => document.querySelector("#editor .cm-placeholder") !== null),
+         "the new file is not empty");
+  expect(await page.stored("other.lisp") === null, "a file was kept before anything was typed");
+}
+
+// Two tabs of the page share the files: what one writes, the other shows,
+// and does not write over with what it held.
+async function two_tabs(page) {
+  await page.write_file("both", "(+ 1 2)\n");
+  const other = new Page(await page.p.browserContext().newPage(), page.url);
+  await other.open();
+  expect_equal("the file in the other tab", await other.value_of("file-name"), "both.lisp");
+  await page.p.bringToFront();
+  await page.p.click("#editor");
+  await page.p.keyboard.type("(* 6 7)\n");
+  await other.wait_for("the change", async () => (await other.js(() =>
+    document.querySelector("#editor .cm-content").innerText)).includes("(* 6 7)"));
+  await other.p.bringToFront();
+  await other.session(["\\f both"]);
+  expect((await other.transcript()).endsWith("3\n42\n" + PROMPT), "the other tab loaded the old file");
+  await other.p.close();
+}
+
+// Leaving the page once the session has read a line asks first; the
+// editor's files are there again after the reload anyway.
+async function leaving_asks_first(page) {
+  await page.p.reload();                      // nothing read: no question
+  await page.wait_until_reading(0);
+  expect(page.dialogs.length === 0, `asked ${page.dialogs}`);
+  await page.write_file("kept", "(+ 1 2)\n");
+  await page.session(["(+ 1 2)"]);
+  await page.p.reload();
+  await page.wait_until_reading(0);
+  expect(page.dialogs.join() === "beforeunload", `asked ${page.dialogs}`);
+  expect_equal("the file", await page.stored("kept.lisp"), "(+ 1 2)\n");
+  expect_equal("the file's name", await page.value_of("file-name"), "kept.lisp");
+}
+
+// A link holds the editor's files: opened in a browser that has none of
+// them, it brings them back.
+async function share_link_round_trip(page) {
+  const text = "(setq shared 'yes)\n(cons 'é \"∑\")\n";
+  await page.write_file("shared", text);
+  await page.write_file("second.lisp", "(+ 40 2)\n");
+  await page.click("share");
+  await page.wait_for("the link", async () => (await page.value_of("share-link")) !== "");
+  const link = await page.value_of("share-link");
+  expect_equal("the address", await page.js(() => location.href), link);
+  expect(link.includes("#share="), link);
+  const context = await page.p.browser().createBrowserContext();
+  try {
+    const other = new Page(await context.newPage(), page.url);
+    await other.open();                      // a file of the same name is kept
+    await other.write_file("shared", "(old)\n");
+    await other.open(link);
+    await other.wait_for("the files", async () =>
+      (await other.stored("shared.lisp")) === text && (await other.stored("second.lisp")) !== null);
+    expect_equal("the file kept", await other.stored("shared-before-link.lisp"), "(old)\n");
+    expect_equal("file opened", await other.value_of("file-name"), "second.lisp");
+    expect(!(await other.js(() => location.href)).includes("#"), "the link stayed in the address");
+    await other.session(["\\f shared", "\\f second"]);
+    const [output] = native(["\\f shared", "\\f second"],
+                            { "shared.lisp": text, "second.lisp": "(+ 40 2)\n" });
+    expect_equal("transcript", await other.transcript(),
+                 as_typed(output, ["\\f shared", "\\f second"], false));
+  } finally {
+    await context.close();
+  }
+  // With the console's lines: they come in the input, to be run with Enter.
+  await page.session(["(+ 1 2)", "\\f second"]);
+  await page.click("share");
+  await page.click("share-lines");
+  await page.wait_for("the link with lines", async () =>
+    (await page.value_of("share-link")) !== link && (await page.js(() => location.href)) !== link);
+  const with_lines = await page.value_of("share-link");
+  const again = await page.p.browser().createBrowserContext();
+  try {
+    const other = new Page(await again.newPage(), page.url);
+    await other.open(with_lines);
+    await other.wait_for("the lines", async () => (await other.value_of("line")) !== "");
+    expect_equal("the lines", await other.value_of("line"), "(+ 1 2)\n\\f second");
+    await other.press("Enter");
+    await other.wait_until_reading(2);
+    expect_equal("transcript", await other.transcript(),
+                 PROMPT + "(+ 1 2)\n3\n" + PROMPT + "\\f second\n42\n" + PROMPT);
+  } finally {
+    await again.close();
+  }
+}
+
+// The meters show the pairs and symbols in use, as the program counts them:
+// natively, the pairs left are the lines that each take one more pair
+// before "No memory", and the symbols left those that each take one more
+// symbol before "Symbol overflow".
+async function meters(page) {
+  const lines = ["(setq sq (lambda (x) (* x x)))", "(sq 12)", "'(a b c d e)", "\\f lists",
+                 "(setq l (list 1 2 3))", "undefined-name"];
+  await page.session(lines);
+  const pairs = Number(await page.text_of("meter-pairs"));
+  const symbols = Number(await page.text_of("meter-symbols"));
+  const left = (probe, message) => {
+    const [output] = native([...lines, ...Array.from({ length: 10001 }, probe)]);
+    expect(output.endsWith(message + "\n"), output.slice(-100));
+    return output.split("Undefined symbol 'meter-").length - 1;
+  };
+  const pairs_left = left(() => "(meter-probe)", "No memory");
+  const symbols_left = left((_, i) => `meter-${i}`, "Symbol overflow");
+  expect(pairs === 10000 - pairs_left, `pairs: the page shows ${pairs}, natively ${10000 - pairs_left}`);
+  expect(symbols === 1000 - symbols_left,
+         `symbols: the page shows ${symbols}, natively ${1000 - symbols_left}`);
+}
+
+// Pasted lines are read one by one, every value shows, quickly, and the
+// page answers all the while.
+async function paste_2000_lines(page) {
+  const lines = Array.from({ length: 2000 }, (_, i) => `(+ ${i} 1)`);
+  const started = Date.now();
+  await page.paste(lines.join("\n") + "\n");
+  await page.wait_until_reading(2000);
+  const took = Date.now() - started;
+  const [output] = native(lines);
+  expect_equal("transcript", await page.transcript(), as_typed(output, lines, false));
+  expect(took < 15000, `2,000 lines took ${took} ms`);
+  return `2,000 lines in ${took} ms`;
+}
+
+// Stop while pasted lines wait drops them, and says so.
+async function stop_a_paste(page) {
+  await page.session([...ENDLESS, "(setq d 12)"]);  // (f) now takes a few milliseconds
+  const lines = Array(3000).fill("(f)");
+  await page.paste(lines.join("\n") + "\n");
+  await page.wait_for("some lines", async () => (await page.state())[1] > 50);
+  const asked = Date.now();
+  await page.click("stop");
+  expect(Date.now() - asked < 1000, "Stop waited");
+  await page.wait_until("reading");
+  const read = (await page.state())[1];
+  expect(read < 3003, "every line was read");
+  const status = await page.status();
+  expect(/lines typed ahead were not read/.test(status), `the status said ${JSON.stringify(status)}`);
+  expect(await page.js(() => document.getElementById("ahead").hidden), "lines still shown waiting");
+}
+
+// A line that gives thousands of errors at once: the transcript keeps
+// them all, folded behind a button but for the first few.
+async function flood_of_errors(page) {
+  const lines = [")".repeat(5001), "(+ 1 2)"];
+  await page.session(lines);
+  const [output] = native(lines);
+  expect_equal("transcript", await page.transcript(), as_typed(output, lines, false));
+  const shown = await page.js(() => document.getElementById("transcript").innerText.split("\n").length);
+  expect(shown < 200, `${shown} lines shown`);
+  // A fold in each piece of 999 characters of the line that repeats the
+  // error more than five times after the prompt that read it.
+  const folds = await page.js(() => document.querySelectorAll("#transcript .fold").length);
+  expect(folds === 5, `${folds} folds`);
+  await page.js(() => { for (const f of document.querySelectorAll("#transcript .fold")) f.click(); });
+  const opened = await page.js(() => document.getElementById("transcript").innerText.split("\n").length);
+  expect(opened > 10000, `${opened} lines shown once unfolded`);
+}
+
+// The tutorial's sessions each type their lines and show what the program
+// shows.
+async function tutorial(page) {
+  const markdown = await page.js(() => fetch("tutorial.md").then((r) => r.text()));
+  const blocks = sessions_of(markdown);
+  const buttons = await page.js(() => document.querySelectorAll("#tutorial .try").length);
+  expect(blocks.length > 0 && buttons === blocks.length,
+         `${blocks.length} sessions, ${buttons} buttons`);
+  for (let i = 0; i < blocks.length; i += 1) {
+    await page.open();
+    await page.js(() => document.getElementById("tutorial").scrollIntoView());
+    await page.js((n) => document.querySelectorAll("#tutorial .try")[n].click(), i);
+    const lines = await page.js((n) => document.querySelectorAll("#tutorial .try")[n].dataset.lines, i);
+    const typed = JSON.parse(lines);
+    await page.wait_for("the session", async () => {
+      const [state, read] = await page.state();
+      return state === "ended" || (state === "reading" && read === typed.length);
+    });
+    const [output] = native(typed);
+    expect_equal(`session ${i + 1} of the tutorial`, await page.transcript(),
+                 as_typed(output, typed, false));
+  }
+}
+
+// The page loads its own files only, and a new session loads none.
+async function nothing_but_its_own_files(page) {
+  const loaded = () => page.js(() => performance.getEntriesByType("resource").map((e) => e.name));
+  const first = await loaded();
+  expect(first.length > 0 && first.every((u) => u.startsWith(page.url)), JSON.stringify(first));
+  await page.click("reset");
+  await page.wait_until_reading(0);
+  await page.session(["(+ 1 2)"]);
+  expect_equal("loaded", JSON.stringify(await loaded()), JSON.stringify(first));
+}
+
+// A server that sends the module as bytes of no type will do too.
+async function any_static_server(page) {
+  const server = await serve("application/octet-stream");
+  try {
+    const other = new Page(page.p, server.url);
+    await other.open();
+    await other.session(["(+ 1 2)"]);
+    expect_equal("transcript", await other.transcript(), PROMPT + "(+ 1 2)\n3\n" + PROMPT);
+  } finally {
+    server.stop();
+  }
+}
+
+// Opened from disk, the page says how to serve it instead.
+async function opened_from_disk(page) {
+  await page.p.goto(pathToFileURL(join(SITE, "index.html")).href);
+  await page.wait_for("the note", async () =>
+    (await page.text_of("ended-message")).includes("opened from a file on disk"));
+}
+
+const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, recall, terminal_keys,
+  ctrl_c_copies_a_selection, ctrl_c_at_the_prompt, stop_button, ctrl_c_stops_an_evaluation,
+  stop_on_a_phone, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
+  editor_file_loads, two_tabs, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
+  flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server];
+const UNOPENED = new Set([opened_from_disk]);
+
+// WEB_CHECKS=name,name... runs only those checks.
+function chosen(check) {
+  const names = process.env.WEB_CHECKS;
+  return names === undefined || names.split(",").includes(check.name);
+}
+
+async function run_engine(name, url) {
+  const engine = ENGINES[name];
+  let browser;
+  try {
+    browser = await puppeteer.launch({ ...engine, headless: true, protocolTimeout: 120000 });
+  } catch (error) {
+    console.log(`${name}: the browser did not start (${error.message.split("\n")[0]})`);
+    return [0, 1];
+  }
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const check of [...CHECKS, opened_from_disk].filter(chosen)) {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = new Page(await context.newPage(), url);
+        await page.p.setViewport({ width: 1280, height: 900 });
+        if (!UNOPENED.has(check)) await page.open();
+        if (check === typed_session) {
+          const ms = await page.js(() => performance.getEntriesByName("first-prompt")[0].startTime);
+          console.log(`${name}: first prompt ${Math.round(ms)} ms after the page was opened`);
+        }
+        const said = await check(page, name);
+        if (typeof said === "string") console.log(`${name}: ${check.name}: ${said}`);
+        passed += 1;
+      } catch (error) {
+        failed += 1;
+        console.log(`FAIL ${name} ${check.name}: ${error.message}`);
+      } finally {
+        await context.close().catch(() => {});
+      }
+    }
+  } finally {
+    await browser.close().catch(() => {});
+  }
+  console.log(`${name}: ${passed} passed, ${failed} failed`);
+  return [passed, failed];
+}
+
+async function main() {
+  const wanted = process.argv.length > 5 ? process.argv.slice(5) : Object.keys(ENGINES);
+  // A placeholder tutorial, where the site was built without one.
+  const extra = existsSync(join(SITE, "tutorial.md")) ? {}
+    : { "/tutorial.md": join(here, "tutorial_fixture.md") };
+  const server = await serve("application/wasm", extra);
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const name of wanted) {
+      if (!existsSync(ENGINES[name].executablePath)) {
+        console.log(`${name}: skipped, ${ENGINES[name].executablePath} is not installed`);
+        continue;
+      }
+      const [p, f] = await run_engine(name, server.url);
+      passed += p;
+      failed += f;
+    }
+  } finally {
+    server.stop();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed > 0 ? 1 : 0);
+}
+
+await main();
