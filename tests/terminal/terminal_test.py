@@ -426,13 +426,27 @@ def long_lines_without_memory():
     if SANITIZED:
         return  # the sanitizer's shadow memory needs more address space
     # Lines of 900 characters, then of 3000, which the history in memory
-    # cannot all keep.
+    # cannot all keep, and one of 30,000.
     lines = [" " * (880 if i < 150 else 2980) + "(+ %d 100000)" % i
              for i in range(210)]
-    longest = " " * 30000 + "(+ 1 41)"
-    piped = subprocess.run([LISP], input=(longest + "\n").encode(),
-                           capture_output=True, timeout=TIMEOUT).stdout
-    assert piped.endswith(b"lisp> 42\nlisp> "), piped[-100:]
+    lines.append(" " * 30000 + "(+ 1 41)")
+    # The prompts that each line gives piped, and its value.
+    piped = []
+    for line in lines:
+        out = subprocess.run([LISP], input=(line + "\n").encode(),
+                             capture_output=True, timeout=TIMEOUT).stdout
+        piped.append((out.count(b"lisp> ") - 1, out.split(b"> ")[-2][:-5]))
+
+    def typed(s, line, value, prompts):
+        # Written while the screen is read, which a long line fills.
+        start = s.seen
+        writer = threading.Thread(target=send_all, args=(s.fd, (line + "\r").encode()))
+        writer.start()
+        s.expect(value + b"\nlisp> ")
+        writer.join()
+        shown = screen(s.raw)[start:s.seen].count(b"lisp> ")
+        assert shown == prompts, "%d prompts for %d" % (shown, prompts)
+
     for kib in range(4500, 12700, 600):
         s = Session(limits={resource.RLIMIT_AS: kib * 1024})
         try:
@@ -441,22 +455,13 @@ def long_lines_without_memory():
             if screen(s.raw) == b"Stack too small\n":
                 status = s.finish()
             else:
-                for i, line in enumerate(lines):
-                    # A prompt for each further piece of 999 characters.
-                    s.line(line, "\n" + "lisp> " * (len(line) // 999) +
-                           str(i + 100000))
-                s.type(UP + UP)  # what is left of the history still works
-                s.line("", "\nlisp> lisp> %d" % (len(lines) - 2 + 100000))
-                start = len(screen(s.raw))
-                # Written while the screen is read, which it fills.
-                writer = threading.Thread(
-                    target=send_all, args=(s.fd, (longest + "\r").encode()))
-                writer.start()
-                s.expect("42\nlisp> ")
-                writer.join()
-                pieces = screen(s.raw)[start:s.seen].count(b"lisp> ")
-                assert pieces == piped.count(b"lisp> ") - 1, "%d pieces" % pieces
-                s.line("(+ 1 2)", "\n3")
+                s.expect("lisp> ")
+                for i, (line, (prompts, value)) in enumerate(zip(lines, piped)):
+                    typed(s, line, value, prompts)
+                    if i == len(lines) - 2:
+                        # Whatever is left of the history to recall.
+                        s.type(UP + UP + "\r")
+                        s.line("(+ 1 2)", "\n3")
                 s.type(CTRL_D)
                 status = s.finish()
             assert status == 1, "exit status %d" % status
