@@ -398,14 +398,19 @@ def tab_without_memory():
     if SANITIZED:
         return  # the sanitizer's shadow memory needs more address space
     files = {"many/%04d%s.lisp" % (i, "x" * 200): "" for i in range(5000)}
-    for kib in (40000, 48000):
+    for kib in (20000, 40000, 48000):
         s = Session(files, limits={resource.RLIMIT_AS: kib * 1024})
         s.expect("lisp> ")
+        descriptors = os.listdir("/proc/%d/fd" % s.pid)
         s.type("\\f many/" + TAB + TAB)
         s.expect("\\f many/")
         s.type(CTRL_C)
         s.expect("\nlisp> ")
         s.line("(+ 1 2)", "3")
+        # The folder read for the candidates is closed, also when the
+        # memory for them ran out.
+        left = os.listdir("/proc/%d/fd" % s.pid)
+        assert left == descriptors, "%d KiB: descriptors %r" % (kib, left)
         s.end_of_input()
 
 
