@@ -19,7 +19,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/host.h"
 #include "base/interrupt.h"
@@ -43,6 +44,11 @@ void lisp_page_end(int status);
 // "Symbol overflow" compare with the stores' sizes.
 int lisp_pairs_used() { return lisp::cons_pt; }
 int lisp_symbols_used() { return lisp::symbol_pt; }
+
+// For completion in the page, called between two evaluations: the names
+// bound in the global environment now, each followed by a newline, in one
+// text that stays valid until the next call.
+const char* lisp_bound_names();
 }
 
 namespace lisp {
@@ -81,8 +87,29 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
   return edited_line::end_of_input;
 }
 
-// The page completes no names.
-void set_bound_names(bound_names) {}
+namespace {
+
+bound_names names_source = nullptr;
+
+}  // namespace
+
+void set_bound_names(bound_names source) { names_source = source; }
+
+}  // namespace lisp
+
+const char* lisp_bound_names() {
+  static std::string text;
+  std::vector<std::string> names;
+  if (lisp::names_source != nullptr) lisp::names_source(names);
+  text.clear();
+  for (const std::string& name : names) {
+    text += name;
+    text += '\n';
+  }
+  return text.c_str();
+}
+
+namespace lisp {
 
 // Asked at every evaluation step and every line of a load file: now and
 // then a look at the clock, and when the slice is spent the page runs.
@@ -96,23 +123,34 @@ void serve_interrupt() {
   if (stop) interrupted();
 }
 
+namespace {
+
+// What ends a session: thrown by `exit_process`, caught by
+// `run_on_own_stack` alone, so that the module's run returns from main to
+// the page, which has been told the session's status.
+struct session_ended {};
+
+}  // namespace
+
 void exit_process(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     status = write_error_status;
   }
   lisp_page_end(status);
-  // Ends the module's run as emscripten ends a program: by a JavaScript
-  // exception that unwinds every frame of the interpreter to the page.
-  std::_Exit(status);
+  throw session_ended{};
 }
 
 // The interpreter runs on the module's own stack, of the size the build
 // sets (web/CMakeLists.txt); the guard stops nesting once the budget is
 // spent, with the rest of that stack free for the error that follows.
+// Returns when the session has ended.
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
   stack_limit = emscripten_stack_get_base() - web_stack_budget;
   start_slice();
-  body(arg);
+  try {
+    body(arg);
+  } catch (const session_ended&) {
+  }
 }
 
 }  // namespace lisp
