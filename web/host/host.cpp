@@ -19,8 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "base/host.h"
 #include "base/interrupt.h"
@@ -44,11 +42,6 @@ void lisp_page_end(int status);
 // "Symbol overflow" compare with the stores' sizes.
 int lisp_pairs_used() { return lisp::cons_pt; }
 int lisp_symbols_used() { return lisp::symbol_pt; }
-
-// For completion in the page, called between two evaluations: the names
-// bound in the global environment now, each followed by a newline, in one
-// text that stays valid until the next call.
-const char* lisp_bound_names();
 }
 
 namespace lisp {
@@ -86,30 +79,6 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
   std::fputs("\n", stdout);  // what follows the session starts a line
   return edited_line::end_of_input;
 }
-
-namespace {
-
-bound_names names_source = nullptr;
-
-}  // namespace
-
-void set_bound_names(bound_names source) { names_source = source; }
-
-}  // namespace lisp
-
-const char* lisp_bound_names() {
-  static std::string text;
-  std::vector<std::string> names;
-  if (lisp::names_source != nullptr) lisp::names_source(names);
-  text.clear();
-  for (const std::string& name : names) {
-    text += name;
-    text += '\n';
-  }
-  return text.c_str();
-}
-
-namespace lisp {
 
 // Asked at every evaluation step and every line of a load file: now and
 // then a look at the clock, and when the slice is spent the page runs.
