@@ -27,5 +27,5 @@ void run(void* arg) {
 int main(int argc, char** argv) {
   command_line cl{argc, argv};
   lisp::run_on_own_stack(run, &cl);
-  return 1;  // not reached: the interpreter ends the process itself
+  return 1;  // natively not reached: the interpreter ends the process itself
 }

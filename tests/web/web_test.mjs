@@ -850,7 +850,8 @@ async function run_engine(name, url) {
         if (!UNOPENED.has(check)) await page.open();
         if (check === typed_session) {
           const ms = await page.js(() => performance.getEntriesByName("first-prompt")[0].startTime);
-          console.log(`${name}: first prompt ${Math.round(ms)} ms after the page was opened`);
+          // How long a learner waits for the page, shown for information.
+          console.log(`${name}: start-up: first prompt ${Math.round(ms)} ms after the page was opened`);
         }
         const said = await check(page, name);
         if (typeof said === "string") console.log(`${name}: ${check.name}: ${said}`);

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/host.h"
 #include "base/interrupt.h"
@@ -93,23 +92,34 @@ void serve_interrupt() {
   if (stop) interrupted();
 }
 
+namespace {
+
+// What ends a session: thrown by `exit_process`, caught by
+// `run_on_own_stack` alone, so that the module's run returns from main to
+// the page, which has been told the session's status.
+struct session_ended {};
+
+}  // namespace
+
 void exit_process(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     status = write_error_status;
   }
   lisp_page_end(status);
-  // Ends the module's run as emscripten ends a program: by a JavaScript
-  // exception that unwinds every frame of the interpreter to the page.
-  std::_Exit(status);
+  throw session_ended{};
 }
 
 // The interpreter runs on the module's own stack, of the size the build
 // sets (web/CMakeLists.txt); the guard stops nesting once the budget is
 // spent, with the rest of that stack free for the error that follows.
+// Returns when the session has ended.
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
   stack_limit = emscripten_stack_get_base() - web_stack_budget;
   start_slice();
-  body(arg);
+  try {
+    body(arg);
+  } catch (const session_ended&) {
+  }
 }
 
 }  // namespace lisp

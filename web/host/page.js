@@ -2,8 +2,7 @@
 // goes to the session object that the page hands the module as
 // Module.session (see site/src/console.js); the calls that wait suspend the
 // interpreter through Asyncify until the session calls back.  After the
-// session's end, the module's run ends with emscripten's ExitStatus
-// exception, which reaches the page if the page resumed the interpreter.
+// session's end the module's run returns, and the module does nothing more.
 mergeInto(LibraryManager.library, {
   lisp_page_read_line__deps: ['$Asyncify'],
   lisp_page_read_line: function (buffer, size) {
