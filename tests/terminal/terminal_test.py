@@ -398,15 +398,80 @@ def tab_without_memory():
     if SANITIZED:
         return  # the sanitizer's shadow memory needs more address space
     files = {"many/%04d%s.lisp" % (i, "x" * 200): "" for i in range(5000)}
-    for kib in (40000, 48000):
+    for kib in (20000, 40000, 48000):
         s = Session(files, limits={resource.RLIMIT_AS: kib * 1024})
         s.expect("lisp> ")
+        descriptors = os.listdir("/proc/%d/fd" % s.pid)
         s.type("\\f many/" + TAB + TAB)
         s.expect("\\f many/")
         s.type(CTRL_C)
         s.expect("\nlisp> ")
         s.line("(+ 1 2)", "3")
+        # The folder read for the candidates is closed, also when the
+        # memory for them ran out.
+        left = os.listdir("/proc/%d/fd" % s.pid)
+        assert left == descriptors, "%d KiB: descriptors %r" % (kib, left)
         s.end_of_input()
+
+
+def send_all(fd, data):
+    while data:
+        data = data[os.write(fd, data):]
+
+
+def long_lines_without_memory():
+    """Many long lines typed under little address space, where the line
+    editor and its history run out of memory, then one line longer than
+    the editor has room for: each line is evaluated as the same line
+    piped would be, in as many pieces, and the session ends as usual,
+    with nothing on standard error.  Each limit either runs the session or
+    stops the program before its first prompt (see address_space_test.py);
+    between them they leave the interpreter its own stack or the main
+    thread's, with more or less of the heap beside it."""
+    if SANITIZED:
+        return  # the sanitizer's shadow memory needs more address space
+    # Lines of 900 characters, then of 3000, which the history in memory
+    # cannot all keep, and one of 30,000.
+    lines = [" " * (880 if i < 150 else 2980) + "(+ %d 100000)" % i
+             for i in range(210)]
+    lines.append(" " * 30000 + "(+ 1 41)")
+    # The prompts that each line gives piped, and its value.
+    piped = []
+    for line in lines:
+        out = subprocess.run([LISP], input=(line + "\n").encode(),
+                             capture_output=True, timeout=TIMEOUT).stdout
+        piped.append((out.count(b"lisp> ") - 1, out.split(b"> ")[-2][:-5]))
+
+    def typed(s, line, value, prompts):
+        # Written while the screen is read, which a long line fills.
+        start = s.seen
+        writer = threading.Thread(target=send_all, args=(s.fd, (line + "\r").encode()))
+        writer.start()
+        s.expect(value + b"\nlisp> ")
+        writer.join()
+        shown = screen(s.raw)[start:s.seen].count(b"lisp> ")
+        assert shown == prompts, "%d prompts for %d" % (shown, prompts)
+
+    for kib in range(4500, 12700, 600):
+        s = Session(limits={resource.RLIMIT_AS: kib * 1024})
+        try:
+            while b"lisp> " not in s.raw and s.read_some(TIMEOUT):
+                pass
+            if screen(s.raw) == b"Stack too small\n":
+                status = s.finish()
+            else:
+                s.expect("lisp> ")
+                for i, (line, (prompts, value)) in enumerate(zip(lines, piped)):
+                    typed(s, line, value, prompts)
+                    if i == len(lines) - 2:
+                        # Whatever is left of the history to recall.
+                        s.type(UP + UP + "\r")
+                        s.line("(+ 1 2)", "\n3")
+                s.type(CTRL_D)
+                status = s.finish()
+            assert status == 1, "exit status %d" % status
+        except AssertionError as e:
+            raise AssertionError("%d KiB: %s" % (kib, e))
 
 
 def history_lasts():
@@ -802,7 +867,7 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           ctrl_c_stops_an_evaluation, typed_ahead_while_evaluating,
           terminal_given_back_after_an_evaluation, ignored_signals_stay_ignored,
           ctrl_c_stops_a_load, tab_completes,
-          tab_without_memory,
+          tab_without_memory, long_lines_without_memory,
           history_lasts, history_costs_only_itself, history_file_is_safe,
           history_file_survives_failed_writes, bytes_reach_the_reader,
           pasted_with_markers, accents_shown_without_a_locale,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/limits.h"
 #include "reader/tokenizer.h"
@@ -55,9 +56,12 @@ completions file_completions(std::string_view name) {
   const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
   const std::string folder(name.substr(0, base));
   c.typed = name.substr(base);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  // Closed however the search ends, also when memory for the names runs
+  // out: a descriptor is never left behind.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(
+      opendir(folder.empty() ? "." : folder.c_str()), closedir);
   if (dir == nullptr) return c;
-  while (const dirent* entry_info = readdir(dir)) {
+  while (const dirent* entry_info = readdir(dir.get())) {
     const std::string_view entry = entry_info->d_name;
     if (entry == "." || entry == ".." || !entry.starts_with(c.typed)) continue;
     // Hidden files only when the name typed so far asks for them.
@@ -77,7 +81,6 @@ completions file_completions(std::string_view name) {
       c.names.emplace_back(entry);
     }
   }
-  closedir(dir);
   sort_names(c.names);
   return c;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "base/limits.h"
 
@@ -193,29 +194,41 @@ class file_size_signal_ignored {
   struct sigaction before {};
 };
 
-}  // namespace
+// The descriptor of an open history file, closed, and its lock with it,
+// however its user is left.
+class open_history {
+ public:
+  explicit open_history(int fd) : fd(fd) {}
+  ~open_history() {
+    if (fd >= 0) close(fd);
+  }
+  open_history(const open_history&) = delete;
+  open_history& operator=(const open_history&) = delete;
+  const int fd;
+};
 
-std::vector<std::string> read_history_file() {
+std::vector<std::string> read_lines() {
   const std::string path = history_path();
   if (path.empty()) return {};
-  const int fd = open_locked(path, O_RDONLY, LOCK_SH);
-  if (fd < 0) return {};
+  const open_history file(open_locked(path, O_RDONLY, LOCK_SH));
+  if (file.fd < 0) return {};
   file_tail tail;
   std::vector<std::string> lines;
-  if (read_tail(fd, tail)) lines = lines_of(tail);
-  close(fd);
+  if (read_tail(file.fd, tail)) lines = lines_of(tail);
   if (lines.size() > std::size_t{history_file_lines}) {
     lines.erase(lines.begin(), lines.end() - history_file_lines);
   }
   return lines;
 }
 
-void add_to_history_file(std::string_view line) {
+void add_line(std::string_view line) {
   if (!fits(line)) return;
   const std::string path = history_path();
   if (path.empty()) return;
   const file_size_signal_ignored at_the_limit;
-  const int fd = open_locked(path, O_RDWR | O_CREAT, LOCK_EX);
+  // The lock goes with the descriptor, after a new file is in place.
+  const open_history file(open_locked(path, O_RDWR | O_CREAT, LOCK_EX));
+  const int fd = file.fd;
   if (fd < 0) return;
   file_tail tail;
   if (read_tail(fd, tail)) {
@@ -238,8 +251,27 @@ void add_to_history_file(std::string_view line) {
       replace(path, fd, text);
     }
   }
-  // The lock goes with the descriptor, after the new file is in place.
-  close(fd);
+}
+
+}  // namespace
+
+// The lines, the file's tail and a new file's text are made in memory: a
+// failure to have it is one more that costs only the history.  Nothing
+// has then been written.
+
+std::vector<std::string> read_history_file() {
+  try {
+    return read_lines();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+void add_to_history_file(std::string_view line) {
+  try {
+    add_line(line);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace lisp

@@ -21,7 +21,7 @@
 // Every failure costs only the history and is not reported: no home, a
 // read-only or missing one, a file that is not to be used, a lock not had
 // within about a second, a full disk or the file-size limit (a write that
-// fails leaves the file as it was).
+// fails leaves the file as it was), too little memory.
 #pragma once
 
 #include <string>

@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/interrupt.h"
 #include "base/limits.h"
@@ -35,10 +38,17 @@ const char* shown_prompt = "";
 // editor returns is then abandoned.
 bool line_cancelled = false;
 
-// The bytes of the last edited line, and where in them the next piece
-// starts; all handed out when the position is at the end.
-std::string pending;
+// The last edited line, as the editor holds it until it reads the next
+// one, and the next of its characters to hand out; the bytes of the
+// character being handed out are in `carry`, from carry_pt on.  The line
+// is handed out from there, piece by piece, so that a line the editor
+// could read always reaches the reader, however little memory is left.
+const wchar_t* pending = nullptr;
+std::size_t pending_count = 0;
 std::size_t pending_pt = 0;
+char carry[most_bytes_per_wide];
+std::size_t carry_count = 0;
+std::size_t carry_pt = 0;
 
 // The last line added to the history, so that a line typed again at once
 // is not added twice.
@@ -353,11 +363,12 @@ wait_result wait_for_byte(unsigned char* byte) {
   return result;
 }
 
-// The editor's way of reading a character: 1 with the next one in *key, 0
-// at the end of input, -1 on a read error.  A SIGINT while the editor
-// waits reads as the Ctrl-C key.  It allocates nothing: `decoded` has room
-// for all that one byte can complete (see `start_editor`).
-int read_key(EditLine*, wchar_t* key) {
+enum class key_result { key, interrupt, end, error };
+
+// Reads the next character typed into *key.  It allocates nothing:
+// `decoded` has room for all that one byte can complete (see
+// `start_editor`).
+key_result next_key(wchar_t* key) {
   while (decoded_pt == decoded.size()) {
     decoded.clear();
     decoded_pt = 0;
@@ -372,31 +383,63 @@ int read_key(EditLine*, wchar_t* key) {
         clear_interrupt();
         markers.clear();
         decoder.clear();
-        *key = cancel_key;
-        return 1;
+        return key_result::interrupt;
       case wait_result::end:
         unmarked.clear();
         markers.flush(unmarked);
         for (const char b : unmarked) decoder.put(static_cast<unsigned char>(b), decoded);
         decoder.finish(decoded);
-        if (decoded.empty()) return 0;
+        if (decoded.empty()) return key_result::end;
         break;
       case wait_result::error:
-        return -1;
+        return key_result::error;
     }
   }
   *key = decoded[decoded_pt++];
-  return 1;
+  return key_result::key;
+}
+
+// Set by read_key when the line being edited can grow no further in the
+// memory left: the editor hands it over, and its rest is read plainly
+// (see `hand_out_piece`).
+bool handing_over = false;
+
+bool editor_has_room(EditLine* el);
+
+// The editor's way of reading a character: 1 with the next one in *key, 0
+// at the end of input, -1 on a read error.  A SIGINT while the editor
+// waits reads as the Ctrl-C key, and so does a character for which the
+// line has no room, which is then kept for the plain reading.
+int read_key(EditLine* el, wchar_t* key) {
+  switch (next_key(key)) {
+    case key_result::key:
+      if (!editor_has_room(el)) {
+        --decoded_pt;
+        handing_over = true;
+        *key = cancel_key;
+      }
+      return 1;
+    case key_result::interrupt:
+      *key = cancel_key;
+      return 1;
+    case key_result::end:
+      return 0;
+    case key_result::error:
+      return -1;
+  }
+  return -1;
 }
 
 // ---- Keys ----
 
 // The Ctrl-C key: leaves the line on the screen as typed, ends it as Enter
-// would, and marks it to be abandoned.
+// would, and marks it to be abandoned.  When read_key hands the line
+// over, the line ends there instead, without a newline, and is kept.
 unsigned char cancel_line(EditLine* el, int) {
-  line_cancelled = true;
   const LineInfoW* line = el_wline(el);
   el_cursor(el, static_cast<int>(line->lastchar - line->cursor));
+  if (handing_over) return CC_NEWLINE;
+  line_cancelled = true;
   el_push(el, "\n");
   return CC_NORM;
 }
@@ -461,15 +504,92 @@ unsigned char complete_word(EditLine* el, int) {
 }
 
 // ---- History ----
+//
+// The history in memory may take only what editing does not need.  Once a
+// line is added, there must still be room for the editor to read a line
+// as long again and for what is done with it; where there is not, the
+// oldest half of the history is dropped, and all of it if that is not
+// enough.  A line that cannot be added for want of memory is not
+// recalled and not written to the history file, and is read all the same.
 
-// Adds line to the history in memory; false when it is empty or the same
-// as the line added last.
+// The room kept free for editing: the editor's own buffers for a line of
+// 1024 characters, the copies made of it here, and as much again; and
+// for each character of a longer line its four buffers of wide characters.
+constexpr std::size_t editing_room = std::size_t{64} << 10;
+constexpr std::size_t editing_room_per_character = 4 * sizeof(wchar_t);
+
+// Called through a volatile pointer, so that the compiler cannot take a
+// block that is freed at once for one that was had.
+void* (*volatile allocate)(std::size_t) = std::malloc;
+
+// True when size bytes can still be had.
+bool room_for(std::size_t size) {
+  void* block = allocate(size);
+  std::free(block);
+  return block != nullptr;
+}
+
+int history_length() {
+  HistEventW event;
+  return history_w(recall, &event, H_GETSIZE) == 0 ? event.num : 0;
+}
+
+// Drops the whole history in memory.
+void forget_history() {
+  HistEventW event;
+  history_w(recall, &event, H_CLEAR);
+  last_line.clear();
+  last_line.shrink_to_fit();
+}
+
+// Adds text to the history in memory, and drops its oldest lines while
+// less than room is free.  The history drops its oldest lines beyond its
+// size as a line is added, which is how they are dropped here.
+void enter_keeping_room(const wchar_t* text, std::size_t room) {
+  HistEventW event;
+  if (!room_for(room)) {
+    history_w(recall, &event, H_SETSIZE, std::max(1, history_length() / 2));
+  }
+  const bool entered = history_w(recall, &event, H_ENTER, text) >= 0;
+  history_w(recall, &event, H_SETSIZE, terminal_history_size);
+  if (!entered || !room_for(room)) forget_history();
+}
+
+// The length of line up to which the editor has been found to have room,
+// checked again each time the line grows near it; the editor's buffers
+// start with room for 1024 characters and double.
+constexpr std::size_t editor_first_room = 1024;
+constexpr std::size_t editor_room_margin = 64;
+std::size_t editor_room = editor_first_room;
+
+// True when the line being edited may grow: the editor can double its
+// buffers when it needs to, if need be after the history is dropped.
+bool editor_has_room(EditLine* el) {
+  const LineInfoW* line = el_wline(el);
+  const auto length = static_cast<std::size_t>(line->lastchar - line->buffer);
+  if (length + editor_room_margin < editor_room) return true;
+  const std::size_t grown = 2 * editor_room;
+  // Five buffers of the line's length, and one more while one is moved.
+  const std::size_t needed = editing_room + 6 * grown * sizeof(wchar_t);
+  if (!room_for(needed)) forget_history();
+  if (!room_for(needed)) return false;
+  editor_room = grown;
+  return true;
+}
+
+// Adds line to the history in memory; false when it is empty, the same
+// as the line added last, or cannot be had for want of memory.
 bool remember(std::string_view line) {
   if (line.empty() || line == last_line) return false;
-  last_line = line;
-  HistEventW event;
-  history_w(recall, &event, H_ENTER, wide_from_bytes(line).c_str());
-  return true;
+  const std::size_t room = editing_room + line.size() * editing_room_per_character;
+  try {
+    last_line = line;
+    enter_keeping_room(wide_from_bytes(line).c_str(), room);
+    return history_length() > 0;
+  } catch (const std::bad_alloc&) {
+    forget_history();
+    return false;
+  }
 }
 
 // ---- Setting up ----
@@ -506,7 +626,11 @@ bool start_editor() {
   // The editor decodes what is typed by the person's character set.  The
   // reader itself classifies characters without the locale.
   use_terminal_character_set();
-  decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  try {
+    decoded.reserve(wide_decoder::most_completed + most_unmarked);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (tcgetattr(STDIN_FILENO, &usual_modes) != 0) return false;
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
@@ -535,16 +659,82 @@ bool start_editor() {
   return true;
 }
 
+// True when bytes of the pending line are left to hand out; they start
+// at carry[carry_pt].
+bool pending_bytes() {
+  while (carry_pt == carry_count && pending_pt < pending_count) {
+    carry_count = bytes_of_wide(pending[pending_pt++], carry);
+    carry_pt = 0;
+  }
+  return carry_pt < carry_count;
+}
+
+// Set when the editor has handed over a line (see `read_key`): after its
+// part the rest of the line is read plainly, character by character as
+// they come, shown as they are read, without editing and without memory.
+bool plain_rest = false;
+
+// Puts the bytes of the next character of the line's plain rest into
+// `carry`, and shows them.  A carriage return typed while the editor
+// still had the terminal is the Enter key, which ends the line.
+key_result carry_plain_key() {
+  wchar_t key = 0;
+  const key_result got = next_key(&key);
+  if (got == key_result::key) {
+    if (key == L'\r') key = L'\n';
+    carry_count = bytes_of_wide(key, carry);
+    carry_pt = 0;
+    std::fwrite(carry, 1, carry_count, stdout);
+  }
+  return got;
+}
+
 // Copies the next piece of the pending line into buffer, as fgets would
-// take it from a longer line.
-void hand_out_piece(char* buffer, int size) {
-  const std::string_view rest = std::string_view(pending).substr(pending_pt);
-  std::size_t n = std::min(rest.find('\n'), rest.size());
-  if (n < rest.size()) ++n;  // the newline
-  n = std::min(n, static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, rest.data(), n);
+// take it from a longer line.  The line is abandoned by Ctrl-C during its
+// plain rest, and input ends there when nothing of the piece was read.
+edited_line hand_out_piece(char* buffer, int size) {
+  int n = 0;
+  while (n < size - 1) {
+    if (!pending_bytes()) {
+      if (!plain_rest) break;
+      const key_result got = carry_plain_key();
+      if (got == key_result::interrupt) {
+        plain_rest = false;
+        std::fputs("\n", stdout);
+        return edited_line::abandoned;
+      }
+      if (got != key_result::key) {
+        plain_rest = false;
+        if (n == 0) {
+          std::fputs("\n", stdout);  // what follows the program starts a line
+          return edited_line::end_of_input;
+        }
+        break;  // the end of input follows what was read
+      }
+      continue;
+    }
+    buffer[n] = carry[carry_pt++];
+    if (buffer[n++] == '\n') {
+      plain_rest = false;
+      break;
+    }
+  }
   buffer[n] = 0;
-  pending_pt += n;
+  std::fflush(stdout);
+  return edited_line::read;
+}
+
+// Adds the line just read to the history in memory and to the history
+// file; without its newline, and only when memory for it can be had.
+void add_to_history(const wchar_t* line, std::size_t count) {
+  std::wstring_view typed(line, count);
+  if (typed.ends_with(L'\n')) typed.remove_suffix(1);
+  try {
+    const std::string bytes = bytes_from_wide(typed);
+    if (remember(bytes)) add_to_history_file(bytes);
+  } catch (const std::bad_alloc&) {
+    forget_history();
+  }
 }
 
 }  // namespace
@@ -556,7 +746,7 @@ bool console_is_terminal() {
 }
 
 edited_line read_edited_line(const char* prompt, char* buffer, int size) {
-  if (pending_pt < pending.size()) {
+  if (pending_bytes() || plain_rest) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
   } else {
@@ -575,6 +765,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     const wchar_t* line = el_wgets(editor, &count);
     release_editing_signals();
     pass_on_late_signals();
+    const bool handed_over = std::exchange(handing_over, false);
     if (line == nullptr || count <= 0) {
       set_modes(usual, false);  // as the editor gave them back
       std::fputs("\n", stdout);  // what follows the program starts a line
@@ -585,14 +776,14 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     // evaluation that follows.
     clear_interrupt();
     if (line_cancelled) return edited_line::abandoned;
-    pending = bytes_from_wide(std::wstring_view(line, static_cast<std::size_t>(count)));
+    pending = line;
+    pending_count = static_cast<std::size_t>(count);
     pending_pt = 0;
-    std::string_view typed = pending;
-    if (typed.ends_with('\n')) typed.remove_suffix(1);
-    if (remember(typed)) add_to_history_file(typed);
+    carry_count = carry_pt = 0;
+    plain_rest = handed_over;
+    if (!handed_over) add_to_history(line, pending_count);
   }
-  hand_out_piece(buffer, size);
-  return edited_line::read;
+  return hand_out_piece(buffer, size);
 }
 
 }  // namespace lisp

@@ -31,6 +31,13 @@
 // shown: the editor then works without the terminal's special
 // capabilities.
 //
+// Memory running short costs the history or the editing, never a line:
+// the history in memory gives up its oldest lines while the editor would
+// have too little left, and a line that grows beyond what the editor can
+// hold is handed over, its rest read plainly, without editing.  Handing
+// a line out to the reader allocates nothing, and no exception leaves a
+// function that the editor calls.
+//
 // libedit and the terminal libraries it needs are linked in from their
 // static archives, so a program whose input or output is not a terminal
 // loads nothing more at start-up, works the same in a statically linked

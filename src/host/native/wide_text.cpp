@@ -59,18 +59,21 @@ std::wstring wide_from_bytes(std::string_view bytes) {
   return out;
 }
 
+std::size_t bytes_of_wide(wchar_t c, char* out) {
+  static_assert(most_bytes_per_wide >= MB_LEN_MAX);
+  if (stands_for_byte(c)) {
+    out[0] = static_cast<char>(c - byte_base);
+    return 1;
+  }
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(out, c, &state);
+  return n == static_cast<std::size_t>(-1) ? 0 : n;
+}
+
 std::string bytes_from_wide(std::wstring_view wide) {
   std::string out;
-  char bytes[MB_LEN_MAX];
-  for (const wchar_t c : wide) {
-    if (stands_for_byte(c)) {
-      out += static_cast<char>(c - byte_base);
-      continue;
-    }
-    std::mbstate_t state{};
-    const std::size_t n = std::wcrtomb(bytes, c, &state);
-    if (n != static_cast<std::size_t>(-1)) out.append(bytes, n);
-  }
+  char bytes[most_bytes_per_wide];
+  for (const wchar_t c : wide) out.append(bytes, bytes_of_wide(c, bytes));
   return out;
 }
 

@@ -49,6 +49,14 @@ class wide_decoder {
 // The wide characters of bytes, as a wide_decoder gives them.
 std::wstring wide_from_bytes(std::string_view bytes);
 
+// The most bytes that one wide character stands for.
+inline constexpr std::size_t most_bytes_per_wide = 16;  // at least MB_LEN_MAX
+
+// Writes the bytes that the wide character c stands for to out, which has
+// room for `most_bytes_per_wide`, and returns their count: 0 for a
+// character that no byte sequence of the character set decodes to.
+std::size_t bytes_of_wide(wchar_t c, char* out);
+
 // The bytes that wide characters stand for; the inverse of
 // wide_from_bytes.  A wide character that no byte sequence of the
 // character set decodes to (none comes from wide_from_bytes) is left out.
