@@ -59,10 +59,10 @@ inline constexpr std::size_t smallest_main_stack = std::size_t{128} << 10;
 inline constexpr std::size_t address_space_reserve = std::size_t{256} << 10;
 inline constexpr std::size_t editor_address_space = std::size_t{1} << 20;
 // The playground's nesting stops once this much of its module's stack is in
-// use: a fifth short of where the kind of nesting hardest on the browser's
-// own, far smaller stack (reading a deeply nested expression line by line)
-// runs that out in Chromium (web/CMakeLists.txt tells how the two stacks
-// are kept in step).
-inline constexpr std::size_t web_stack_budget = std::size_t{256} << 10;
+// use: a quarter short of where the kind of nesting hardest on the browser's
+// own, far smaller stack (a call through eval) runs that out in Chromium
+// with its optimized code (web/CMakeLists.txt tells how the two stacks are
+// kept in step, and how this was measured).
+inline constexpr std::size_t web_stack_budget = std::size_t{64} << 10;
 
 }  // namespace lisp

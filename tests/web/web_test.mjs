@@ -50,17 +50,31 @@ const ENDLESS = [
 // before the browser's own stack runs out, and the session goes on.  An
 // expression that nests too deep to be read leaves the rest of its line to
 // be read after the error, deep again; a load command that fails ends that.
+// Pairs are never reclaimed, and a closure with a parameter binds it in new
+// pairs at every level: that kind has a session of its own, which the guard
+// must stop before the pairs run out.
 const OVERFLOW = "** ERROR : Stack overflow\n\n" + PROMPT;
 const ENDLESS_NESTING = {
   "a call": [["(setq f (lambda () (f)))", "(f)"], OVERFLOW],
   "a call in cond": [["(setq f (lambda () (cond (t (f)))))", "(f)"], OVERFLOW],
+  "a call in a cond test": [["(setq f (lambda () (cond ((f) 1))))", "(f)"], OVERFLOW],
   "a call through eval": [["(setq g (lambda () (eval (quote (g)))))", "(g)"], OVERFLOW],
   "a macro": [["(setq m (macro () (quote (m))))", "(m)"], OVERFLOW],
   "an argument of a built-in": [["(setq p (lambda () (+ 1 (p))))", "(p)"], OVERFLOW],
   "an element of a list": [["(setq p (lambda () (list 1 (p))))", "(p)"], OVERFLOW],
+  "an argument of a closure": [["(setq q (lambda (x) x))", "(setq p (lambda () (q (p))))",
+                                "(p)"], OVERFLOW],
   "reading": [[...Array(40).fill("'" + "(".repeat(900)), "\\f none"],
               "** ERROR : File not found  'none.lisp'\n\n" + PROMPT],
 };
+const CLOSURE_NESTING = ["(setq p (lambda (n) (+ 1 (p n))))", "(p 1)"];
+
+// A value nested 990 deep, printed as a value and in an error's message at
+// a given depth of calls: (deep_error) nests d calls, then fails on the
+// value.  It binds no parameter, and so takes no pairs.
+const DEEP_VALUE = "(setq v '" + "(".repeat(990) + ")".repeat(990) + ")";
+const DEEP_ERROR = "(setq deep_error (lambda () (cond ((= d 0) (+ v 1)) " +
+  "((setq d (- d 1)) (+ 1 (deep_error))))))";
 
 const FATAL_STOPS = {
   "No memory": [["(setq grow (lambda (l) (grow (cons 'x l))))", "(grow nil)"],
@@ -526,15 +540,47 @@ async function stop_deep_inside(page) {
 }
 
 async function stack_overflow(page) {
-  for (const [kind, [lines, ending]] of Object.entries(ENDLESS_NESTING)) {
+  const shown_by = async (lines) => {
     const before = (await page.transcript()).length;
     await page.session(lines);
-    const shown = (await page.transcript()).slice(before);
+    return (await page.transcript()).slice(before);
+  };
+  for (const [kind, [lines, ending]] of Object.entries(ENDLESS_NESTING)) {
+    const shown = await shown_by(lines);
     expect(shown.includes(OVERFLOW) && shown.endsWith(ending),
            () => `${kind}: ${JSON.stringify(shown.slice(-200))}`);
   }
   await page.session(["(+ 1 2)"]);           // the session goes on
   expect((await page.transcript()).endsWith("(+ 1 2)\n3\n" + PROMPT), "went on");
+
+  // Printing a deep value: at the top, and in an error's message at every
+  // depth down to the deepest that calls reach, as the program prints them.
+  const [value_line, error_line] = native([DEEP_VALUE, "v", "(+ v 1)"])[0].split("\n")
+    .slice(1, 3).map((line) => line.slice(PROMPT.length));
+  const error_text = error_line + "\n\n" + PROMPT;
+  await page.open();
+  const printed = await shown_by([DEEP_VALUE, "v"]);
+  expect(printed.endsWith("v\n" + value_line + "\n" + PROMPT),
+         () => `printing: ${JSON.stringify(printed.slice(-200))}`);
+  const depth = await shown_by(["(setq d 0)",
+    "(setq down (lambda () (cond ((setq d (+ d 1)) (+ 1 (down))))))", "(down)", "d"]);
+  const deepest = Number(/\n(\d+)\n/.exec(depth.slice(depth.lastIndexOf(OVERFLOW)))?.[1]);
+  expect(deepest > 100, () => `calls: ${JSON.stringify(depth.slice(-200))}`);
+  await page.session([DEEP_ERROR]);
+  for (const n of [deepest - 1, deepest - 10, deepest - 100, deepest - 1000, 0]) {
+    const shown = await shown_by([`(setq d ${n})`, "(deep_error)"]);
+    expect(shown.endsWith(OVERFLOW) || shown.endsWith(error_text),
+           () => `an error's value at depth ${n}: ${JSON.stringify(shown.slice(-200))}`);
+    if (n === deepest - 1 || n === 0) {
+      expect(shown.endsWith(n === 0 ? error_text : OVERFLOW),
+             () => `an error's value at depth ${n}: ${JSON.stringify(shown.slice(-200))}`);
+    }
+  }
+
+  await page.open();                         // a closure with a parameter
+  const shown = await shown_by([...CLOSURE_NESTING, "(+ 1 2)"]);
+  expect(shown.includes(OVERFLOW) && shown.endsWith("(+ 1 2)\n3\n" + PROMPT),
+         () => `a closure with a parameter: ${JSON.stringify(shown.slice(-200))}`);
 }
 
 async function fatal_stop_and_reset(page) {
