@@ -19,6 +19,7 @@
 //    a change of any watched rest, and a new session, drop every summary.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "memory/cell.h"
@@ -94,25 +95,30 @@ inline cell global_binding(cell s) {
 inline cell symbol_value(cell s, cell env) {
   using namespace lookup_detail;
   cell binding;
-  if (env == nil) {
-    binding = global_binding(s);
-  } else if (!is_pair(env)) {
-    binding = find_binding(s, env);  // which reports the environment
-  } else if (const std::uint32_t bits = summaries[pair_index(env)];
-             bits != 0) {
-    // A summarised environment, whose entries are pairs.  Most names in a
-    // body are global ones, which the summary rules out before any search;
-    // a body's first parameter has the environment's first entry.
+  // One computation both tests that env is a pair (is_pair) and gives its
+  // index (pair_index): a pair's offset has no low bits to turn round.
+  const cell index =
+      std::rotr(env - reinterpret_cast<cell>(&cons_cell[0]), pair_shift);
+  if (index < static_cast<cell>(cons_pt)) [[likely]] {
     const cell entry = pair_of(env).car_e;
-    if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
-    binding = (bits & key_bit(s)) == 0 ? global_binding(s)
-                                       : find_binding(s, env);
-  } else {
-    const cell entry = pair_of(env).car_e;
-    if (is_pair(entry) && pair_of(entry).car_e == s) {
-      return pair_of(entry).cdr_e;
+    if (const std::uint32_t bits = summaries[index]; bits != 0) {
+      // A summarised environment, whose entries are pairs.  Most names in
+      // a body are global ones, which the summary rules out before any
+      // search; a body's first parameter has the environment's first
+      // entry.
+      if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+      binding = (bits & key_bit(s)) == 0 ? global_binding(s)
+                                         : find_binding(s, env);
+    } else {
+      if (is_pair(entry) && pair_of(entry).car_e == s) {
+        return pair_of(entry).cdr_e;
+      }
+      binding = find_binding(s, env);
     }
-    binding = find_binding(s, env);
+  } else if (env == nil) {
+    binding = global_binding(s);
+  } else {
+    binding = find_binding(s, env);  // which reports the environment
   }
   if (binding == nil) undefined_symbol(s);
   return pair_of(binding).cdr_e;
