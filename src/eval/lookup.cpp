@@ -27,8 +27,19 @@ namespace {
 // assoc, stopping where a key summary rules the key out: the plain search
 // would have walked to the end and found nothing, and since a summarised
 // list is well formed and ends in nil, the skipped walk skips no error.
+//
+// A summarised pair's entry is a pair and its rest nil or a summarised pair,
+// so from a summarised environment the search needs no checked walk.
 cell local_binding(cell key, cell env) {
   const std::uint32_t bit = key_bit(key);
+  if (is_pair(env) && summaries[pair_index(env)] != 0) {
+    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
+      if ((summaries[pair_index(p)] & bit) == 0) return nil;
+      const cell entry = pair_of(p).car_e;
+      if (pair_of(entry).car_e == key) return entry;
+    }
+    return nil;
+  }
   for (list_walk w(env); !w.done(); w.next()) {
     if (summary_excludes(w.pair(), bit)) return nil;
     const cell entry = w.element();
