@@ -278,30 +278,42 @@ cell eval_rest(list_walk& w, list_end values, cell env) {
   return values.first;
 }
 
-// eval_list of the argument list args of a closure route, whose record r
-// holds the classes of its `count` arguments (at most three).  The walk is
-// eval_list's; its pairs are read without checks for as long as no watched
-// rest has changed, and from then on as eval_list reads them.
-[[gnu::noinline]] cell argument_values(const form_record& r, cell args,
-                                       cell env) {
+// The environment of the body of the closure route of record r, whose parts
+// are c, applied to the argument list args: eval_list of args, bound as
+// bind_params binds.  The record holds the classes of its `count` arguments
+// (at most three, as many as the parameters).  The walk is eval_list's; its
+// pairs are read without checks for as long as no watched rest has changed,
+// and from then on as eval_list reads them.  Without a change the values
+// are bound from where they were computed, not from their list.
+[[gnu::noinline]] cell bind_arguments(const form_record& r,
+                                      const closure_parts& c, cell args,
+                                      cell env) {
   const int count = r.count;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const change_check check;
+  cell value[3];
   cell passed[3];
   list_end values;
   cell p = args;
   for (int i = 0; i < count; ++i) {
-    values = add_at_end(values, operand_value(pair_of(p).car_e, kinds[i], env));
+    value[i] = operand_value(pair_of(p).car_e, kinds[i], env);
+    values = add_at_end(values, value[i]);
     passed[i] = p;
     if (check.changed()) {
       list_walk w(args);
       for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
       w.next();
-      return eval_rest(w, values, env);
+      return bind_params(c.params, eval_rest(w, values, env), c.captured,
+                         env);
     }
     p = pair_of(p).cdr_e;
   }
-  return values.first;
+  if (c.captured != nil) {
+    return bind_params(c.params, values.first, c.captured, env);
+  }
+  // The parameter list is watched, so it is still the proper list of
+  // `count` elements the route was decided for.
+  return bind_values(c.params, value, count, env);
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
@@ -441,8 +453,7 @@ constexpr int tail_depth = 64;
         // Without parameters or a captured environment there is nothing
         // to evaluate or bind: the body's environment is the caller's.
         if (c.params != nil || c.captured != nil) {
-          const cell values = argument_values(*r, args, env);
-          env = bind_params(c.params, values, c.captured, env);
+          env = bind_arguments(*r, c, args, env);
         }
         next = c.body;
         break;

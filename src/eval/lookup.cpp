@@ -189,6 +189,23 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   return r;
 }
 
+cell bind_values(cell params, const cell (&values)[3], int n, cell env) {
+  cell entries[3];
+  cell bindings = nil;
+  cell p = params;
+  for (int i = 0; i < n; ++i) {
+    entries[i] = cons(pair_of(p).car_e, values[i]);
+    bindings = cons(entries[i], bindings);
+    p = pair_of(p).cdr_e;
+  }
+  cell r = env;
+  for (int i = 0; i < n; ++i) {
+    r = cons(entries[i], r);
+    note_summary(r);
+  }
+  return r;
+}
+
 void forget_bindings() {
   top_env = nil;
   index_complete = true;

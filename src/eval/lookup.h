@@ -45,6 +45,11 @@ cell find_binding(cell s, cell env);
 // pass with the same pairs in the same order and the same faults reported.
 cell bind_params(cell params, cell values, cell captured, cell env);
 
+// bind_params for a proper list params of n parameters (at most three), no
+// captured environment and the n values in values: the same pairs in the
+// same order, without walking a list of the values.
+cell bind_values(cell params, const cell (&values)[3], int n, cell env);
+
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.
 void forget_bindings();
