@@ -47,6 +47,10 @@ inline cell eval_operand(cell e, cell env) {
   if (r.leaf) {
     const cell fbody = symbol_value(pair_of(e).car_e, env);
     if (fbody == r.fbody) {
+      if (r.how == route::call) {
+        return (*std::get_if<routine1>(r.call.function))(
+            leaf_value(r.call.arg[0], r.kind[0], env));
+      }
       const cell first = r.call.arg[0], second = r.call.arg[1];
       const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
       const route how = r.how;
