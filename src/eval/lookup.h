@@ -108,12 +108,15 @@ inline cell symbol_value(cell s, cell env) {
     const cell entry = pair_of(env).car_e;
     if (const std::uint32_t bits = summaries[index]; bits != 0) {
       // A summarised environment, whose entries are pairs.  Most names in
-      // a body are global ones, which the summary rules out before any
-      // search; a body's first parameter has the environment's first
-      // entry.
-      if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
-      binding = (bits & key_bit(s)) == 0 ? global_binding(s)
-                                         : find_binding(s, env);
+      // a body are global ones, which the summary rules out first, before
+      // any entry is read; a body's first parameter has the environment's
+      // first entry.
+      if ((bits & key_bit(s)) == 0) {
+        binding = global_binding(s);
+      } else {
+        if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+        binding = find_binding(s, env);
+      }
     } else {
       if (is_pair(entry) && pair_of(entry).car_e == s) {
         return pair_of(entry).cdr_e;
