@@ -190,18 +190,37 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
 }
 
 cell bind_values(cell params, const cell (&values)[3], int n, cell env) {
-  cell entries[3];
-  cell bindings = nil;
+  if (cons_store_size - cons_pt < 3 * n) [[unlikely]] {
+    gc();  // the store cannot hold the pairs: the stop cons would make
+  }
+  // The 3n pairs that bind_params makes, in its order, taken from the store
+  // at once: each entry followed by the pair of the bound list made before
+  // it is copied, then the copy, the first entry's first.
+  cons_t* const made = &cons_cell[cons_pt];
+  cons_t* const copy = made + 2 * n;
+  cons_pt += 3 * n;
+  cell bound = nil;
   cell p = params;
   for (int i = 0; i < n; ++i) {
-    entries[i] = cons(pair_of(p).car_e, values[i]);
-    bindings = cons(entries[i], bindings);
+    made[2 * i] = cons_t{pair_of(p).car_e, values[i]};
+    made[2 * i + 1] = cons_t{reinterpret_cast<cell>(&made[2 * i]), bound};
+    bound = reinterpret_cast<cell>(&made[2 * i + 1]);
     p = pair_of(p).cdr_e;
   }
+  // The copy's summaries, as note_summary gives them: none where env is
+  // neither nil nor summarised.
+  std::uint32_t bits = 0;
+  const bool summarised =
+      env == nil || (is_pair(env) && (bits = summaries[pair_index(env)]) != 0);
   cell r = env;
   for (int i = 0; i < n; ++i) {
-    r = cons(entries[i], r);
-    note_summary(r);
+    copy[i] = cons_t{reinterpret_cast<cell>(&made[2 * i]), r};
+    r = reinterpret_cast<cell>(&copy[i]);
+    if (summarised) {
+      bits |= key_bit(made[2 * i].car_e);
+      summaries[pair_index(r)] = bits;
+      watch_rest(r);
+    }
   }
   return r;
 }
