@@ -282,16 +282,17 @@ cell eval_rest(list_walk& w, list_end values, cell env) {
   return values.first;
 }
 
-// The environment of the body of the closure route of record r, whose parts
-// are c, applied to the argument list args: eval_list of args, bound as
-// bind_params binds.  The record holds the classes of its `count` arguments
-// (at most three, as many as the parameters).  The walk is eval_list's; its
-// pairs are read without checks for as long as no watched rest has changed,
-// and from then on as eval_list reads them.  Without a change the values
-// are bound from where they were computed, not from their list.
-[[gnu::noinline]] cell bind_arguments(const form_record& r,
-                                      const closure_parts& c, cell args,
+// The environment of the body of the closure route of record r, applied to
+// the argument list args: eval_list of args, bound as bind_params binds.  The
+// closure's parts are read from the record before anything is evaluated,
+// which also holds the classes of its `count` arguments (at most three, as
+// many as the parameters).  The walk is eval_list's; its pairs are read
+// without checks for as long as no watched rest has changed, and from then
+// on as eval_list reads them.  Without a change the values are bound from
+// where they were computed, not from their list.
+[[gnu::noinline]] cell bind_arguments(const form_record& r, cell args,
                                       cell env) {
+  const closure_parts c = r.closure;
   const int count = r.count;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const change_check check;
@@ -457,7 +458,7 @@ constexpr int tail_depth = 64;
         // Without parameters or a captured environment there is nothing
         // to evaluate or bind: the body's environment is the caller's.
         if (c.params != nil || c.captured != nil) {
-          env = bind_arguments(*r, c, args, env);
+          env = bind_arguments(*r, args, env);
         }
         next = c.body;
         break;
