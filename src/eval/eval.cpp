@@ -267,7 +267,21 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
-  if (!check.changed() && pair_of(rest).cdr_e == nil) return nil;
+  if (!check.changed()) {
+    const cell third = pair_of(rest).cdr_e;
+    if (third == nil) return nil;
+    // A third clause whose test is a symbol, as t, chosen here: a symbol's
+    // value changes nothing, so when it is nil the walk below may take it
+    // again.  A clause list that comes back to a pair already met is the
+    // walk's to report.
+    if (is_pair(third) && third != clauses && third != rest) {
+      const cell clause = pair_of(third).car_e;
+      if (is_pair(clause) && is_symbol(pair_of(clause).car_e) &&
+          symbol_value(pair_of(clause).car_e, env) != nil) {
+        return car(cdr(clause));
+      }
+    }
+  }
   return choice_after(clauses, rest, env);  // the clauses after the two
 }
 
