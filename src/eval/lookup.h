@@ -100,12 +100,14 @@ inline cell global_binding(cell s) {
 inline cell symbol_value(cell s, cell env) {
   using namespace lookup_detail;
   cell binding;
-  // One computation both tests that env is a pair (is_pair) and gives its
-  // index (pair_index): a pair's offset has no low bits to turn round.
-  const cell index =
-      std::rotr(env - reinterpret_cast<cell>(&cons_cell[0]), pair_shift);
-  if (index < static_cast<cell>(cons_pt)) [[likely]] {
-    const cell entry = pair_of(env).car_e;
+  if (env == nil) {
+    binding = global_binding(s);
+  } else if (const cell index = std::rotr(
+                 env - reinterpret_cast<cell>(&cons_cell[0]), pair_shift);
+             index < static_cast<cell>(cons_pt)) [[likely]] {
+    // One computation has both tested that env is a pair (is_pair) and
+    // given its index (pair_index): a pair's offset has no low bits to turn
+    // round.
     if (const std::uint32_t bits = summaries[index]; bits != 0) {
       // A summarised environment, whose entries are pairs.  Most names in
       // a body are global ones, which the summary rules out first, before
@@ -114,17 +116,17 @@ inline cell symbol_value(cell s, cell env) {
       if ((bits & key_bit(s)) == 0) {
         binding = global_binding(s);
       } else {
+        const cell entry = pair_of(env).car_e;
         if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
         binding = find_binding(s, env);
       }
     } else {
+      const cell entry = pair_of(env).car_e;
       if (is_pair(entry) && pair_of(entry).car_e == s) {
         return pair_of(entry).cdr_e;
       }
       binding = find_binding(s, env);
     }
-  } else if (env == nil) {
-    binding = global_binding(s);
   } else {
     binding = find_binding(s, env);  // which reports the environment
   }
