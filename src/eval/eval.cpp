@@ -47,6 +47,10 @@ inline cell eval_operand(cell e, cell env) {
   if (r.leaf) {
     const cell fbody = symbol_value(pair_of(e).car_e, env);
     if (fbody == r.fbody) {
+      if (r.how == route::call) {
+        return (*std::get_if<routine1>(r.call.function))(
+            leaf_value(r.call.arg[0], r.kind[0], env));
+      }
       const cell first = r.call.arg[0], second = r.call.arg[1];
       const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
       const route how = r.how;
@@ -263,7 +267,21 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
     if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
-  if (!check.changed() && pair_of(rest).cdr_e == nil) return nil;
+  if (!check.changed()) {
+    const cell third = pair_of(rest).cdr_e;
+    if (third == nil) return nil;
+    // A third clause whose test is a symbol, as t, chosen here: a symbol's
+    // value changes nothing, so when it is nil the walk below may take it
+    // again.  A clause list that comes back to a pair already met is the
+    // walk's to report.
+    if (is_pair(third) && third != clauses && third != rest) {
+      const cell clause = pair_of(third).car_e;
+      if (is_pair(clause) && is_symbol(pair_of(clause).car_e) &&
+          symbol_value(pair_of(clause).car_e, env) != nil) {
+        return car(cdr(clause));
+      }
+    }
+  }
   return choice_after(clauses, rest, env);  // the clauses after the two
 }
 
@@ -278,30 +296,43 @@ cell eval_rest(list_walk& w, list_end values, cell env) {
   return values.first;
 }
 
-// eval_list of the argument list args of a closure route, whose record r
-// holds the classes of its `count` arguments (at most three).  The walk is
-// eval_list's; its pairs are read without checks for as long as no watched
-// rest has changed, and from then on as eval_list reads them.
-[[gnu::noinline]] cell argument_values(const form_record& r, cell args,
-                                       cell env) {
+// The environment of the body of the closure route of record r, applied to
+// the argument list args: eval_list of args, bound as bind_params binds.  The
+// closure's parts are read from the record before anything is evaluated,
+// which also holds the classes of its `count` arguments (at most three, as
+// many as the parameters).  The walk is eval_list's; its pairs are read
+// without checks for as long as no watched rest has changed, and from then
+// on as eval_list reads them.  Without a change the values are bound from
+// where they were computed, not from their list.
+[[gnu::noinline]] cell bind_arguments(const form_record& r, cell args,
+                                      cell env) {
+  const closure_parts c = r.closure;
   const int count = r.count;
   const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const change_check check;
+  cell value[3];
   cell passed[3];
   list_end values;
   cell p = args;
   for (int i = 0; i < count; ++i) {
-    values = add_at_end(values, operand_value(pair_of(p).car_e, kinds[i], env));
+    value[i] = operand_value(pair_of(p).car_e, kinds[i], env);
+    values = add_at_end(values, value[i]);
     passed[i] = p;
     if (check.changed()) {
       list_walk w(args);
       for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
       w.next();
-      return eval_rest(w, values, env);
+      return bind_params(c.params, eval_rest(w, values, env), c.captured,
+                         env);
     }
     p = pair_of(p).cdr_e;
   }
-  return values.first;
+  if (c.captured != nil) {
+    return bind_params(c.params, values.first, c.captured, env);
+  }
+  // The parameter list is watched, so it is still the proper list of
+  // `count` elements the route was decided for.
+  return bind_values(c.params, value, count, env);
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
@@ -441,8 +472,7 @@ constexpr int tail_depth = 64;
         // Without parameters or a captured environment there is nothing
         // to evaluate or bind: the body's environment is the caller's.
         if (c.params != nil || c.captured != nil) {
-          const cell values = argument_values(*r, args, env);
-          env = bind_params(c.params, values, c.captured, env);
+          env = bind_arguments(*r, args, env);
         }
         next = c.body;
         break;

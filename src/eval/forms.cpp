@@ -217,8 +217,14 @@ bool is_leaf_operand(element_kind kind) {
   } else if (tag == lambda_sym) {
     decide_closure(r, e, fbody);
   }
-  r.leaf = r.op_kind == element_kind::symbol && computed_in_place(r.how) &&
-           is_leaf_operand(r.kind[0]) && is_leaf_operand(r.kind[1]);
+  if (r.op_kind != element_kind::symbol) return;
+  if (computed_in_place(r.how)) {
+    r.leaf = is_leaf_operand(r.kind[0]) && is_leaf_operand(r.kind[1]);
+  } else if (r.how == route::call && r.count == 1) {
+    // A routine of one cell, such as car and cdr, evaluates nothing.
+    r.leaf = std::holds_alternative<routine1>(*r.call.function) &&
+             is_leaf_operand(r.kind[0]);
+  }
 }
 
 }  // namespace lisp

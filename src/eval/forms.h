@@ -102,9 +102,10 @@ struct alignas(64) form_record {
   element_kind kind[4];  // the classes of the arguments, or of the tests and
                          // values of the clauses
   std::uint8_t count;    // call and closure: the number of arguments
-  bool leaf;             // a built-in computed in place whose operator is a
-                         // symbol and whose arguments are constants or
-                         // symbols: it evaluates no form
+  bool leaf;             // a built-in computed in place, or a call of a
+                         // routine of one cell, whose operator is a symbol
+                         // and whose arguments are constants or symbols: it
+                         // evaluates no form
   union {
     call_parts call;           // the calls, the built-ins, quote and setq
     closure_parts closure;     // closure

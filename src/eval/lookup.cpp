@@ -27,8 +27,19 @@ namespace {
 // assoc, stopping where a key summary rules the key out: the plain search
 // would have walked to the end and found nothing, and since a summarised
 // list is well formed and ends in nil, the skipped walk skips no error.
+//
+// A summarised pair's entry is a pair and its rest nil or a summarised pair,
+// so from a summarised environment the search needs no checked walk.
 cell local_binding(cell key, cell env) {
   const std::uint32_t bit = key_bit(key);
+  if (is_pair(env) && summaries[pair_index(env)] != 0) {
+    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
+      if ((summaries[pair_index(p)] & bit) == 0) return nil;
+      const cell entry = pair_of(p).car_e;
+      if (pair_of(entry).car_e == key) return entry;
+    }
+    return nil;
+  }
   for (list_walk w(env); !w.done(); w.next()) {
     if (summary_excludes(w.pair(), bit)) return nil;
     const cell entry = w.element();
@@ -174,6 +185,42 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   for (int i = 0; i < n; ++i) {
     r = cons(copy_scratch[i], r);
     note_summary(r);
+  }
+  return r;
+}
+
+cell bind_values(cell params, const cell (&values)[3], int n, cell env) {
+  if (cons_store_size - cons_pt < 3 * n) [[unlikely]] {
+    gc();  // the store cannot hold the pairs: the stop cons would make
+  }
+  // The 3n pairs that bind_params makes, in its order, taken from the store
+  // at once: each entry followed by the pair of the bound list made before
+  // it is copied, then the copy, the first entry's first.
+  cons_t* const made = &cons_cell[cons_pt];
+  cons_t* const copy = made + 2 * n;
+  cons_pt += 3 * n;
+  cell bound = nil;
+  cell p = params;
+  for (int i = 0; i < n; ++i) {
+    made[2 * i] = cons_t{pair_of(p).car_e, values[i]};
+    made[2 * i + 1] = cons_t{reinterpret_cast<cell>(&made[2 * i]), bound};
+    bound = reinterpret_cast<cell>(&made[2 * i + 1]);
+    p = pair_of(p).cdr_e;
+  }
+  // The copy's summaries, as note_summary gives them: none where env is
+  // neither nil nor summarised.
+  std::uint32_t bits = 0;
+  const bool summarised =
+      env == nil || (is_pair(env) && (bits = summaries[pair_index(env)]) != 0);
+  cell r = env;
+  for (int i = 0; i < n; ++i) {
+    copy[i] = cons_t{reinterpret_cast<cell>(&made[2 * i]), r};
+    r = reinterpret_cast<cell>(&copy[i]);
+    if (summarised) {
+      bits |= key_bit(made[2 * i].car_e);
+      summaries[pair_index(r)] = bits;
+      watch_rest(r);
+    }
   }
   return r;
 }

@@ -19,6 +19,7 @@
 //    a change of any watched rest, and a new session, drop every summary.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "memory/cell.h"
@@ -43,6 +44,11 @@ cell find_binding(cell s, cell env);
 // append2(concat2(pairlis(params, values), captured), env), built in one
 // pass with the same pairs in the same order and the same faults reported.
 cell bind_params(cell params, cell values, cell captured, cell env);
+
+// bind_params for a proper list params of n parameters (at most three), no
+// captured environment and the n values in values: the same pairs in the
+// same order, without walking a list of the values.
+cell bind_values(cell params, const cell (&values)[3], int n, cell env);
 
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.
@@ -96,23 +102,33 @@ inline cell symbol_value(cell s, cell env) {
   cell binding;
   if (env == nil) {
     binding = global_binding(s);
-  } else if (!is_pair(env)) {
-    binding = find_binding(s, env);  // which reports the environment
-  } else if (const std::uint32_t bits = summaries[pair_index(env)];
-             bits != 0) {
-    // A summarised environment, whose entries are pairs.  Most names in a
-    // body are global ones, which the summary rules out before any search;
-    // a body's first parameter has the environment's first entry.
-    const cell entry = pair_of(env).car_e;
-    if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
-    binding = (bits & key_bit(s)) == 0 ? global_binding(s)
-                                       : find_binding(s, env);
-  } else {
-    const cell entry = pair_of(env).car_e;
-    if (is_pair(entry) && pair_of(entry).car_e == s) {
-      return pair_of(entry).cdr_e;
+  } else if (const cell index = std::rotr(
+                 env - reinterpret_cast<cell>(&cons_cell[0]), pair_shift);
+             index < static_cast<cell>(cons_pt)) [[likely]] {
+    // One computation has both tested that env is a pair (is_pair) and
+    // given its index (pair_index): a pair's offset has no low bits to turn
+    // round.
+    if (const std::uint32_t bits = summaries[index]; bits != 0) {
+      // A summarised environment, whose entries are pairs.  Most names in
+      // a body are global ones, which the summary rules out first, before
+      // any entry is read; a body's first parameter has the environment's
+      // first entry.
+      if ((bits & key_bit(s)) == 0) {
+        binding = global_binding(s);
+      } else {
+        const cell entry = pair_of(env).car_e;
+        if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+        binding = find_binding(s, env);
+      }
+    } else {
+      const cell entry = pair_of(env).car_e;
+      if (is_pair(entry) && pair_of(entry).car_e == s) {
+        return pair_of(entry).cdr_e;
+      }
+      binding = find_binding(s, env);
     }
-    binding = find_binding(s, env);
+  } else {
+    binding = find_binding(s, env);  // which reports the environment
   }
   if (binding == nil) undefined_symbol(s);
   return pair_of(binding).cdr_e;
