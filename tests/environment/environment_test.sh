@@ -14,6 +14,7 @@
 set -u
 
 lisp=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 sanitize=${2:-OFF}
 passed=0
 failed=0
@@ -289,23 +290,10 @@ result "session whose reader goes away" 141
 # "x 2)" are single lines.
 printf '(+ 1 2)\n5 6\n(+ 1 \0x 2)\n9)\n(+ 3 4)\n' > "$work/pieces.in"
 "$lisp" < "$work/pieces.in" > "$work/pieces.out"
-python3 - "$lisp" > "$work/out" 2> "$work/err" <<'PYTHON'
-import fcntl, os, subprocess, sys, time
-r, w = os.pipe()
-fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)
-program = subprocess.Popen([sys.argv[1]], stdin=r)
-os.close(r)
-pieces = [b"(+ 1 2)\n", b"5 ", b"6\n", b"(+ 1 \0", b"x 2)\n", b"9)\n",
-          b"(+ 3", b" 4)\n"]
-try:
-    for piece in pieces:
-        time.sleep(0.1)
-        os.write(w, piece)
-except BrokenPipeError:
-    pass  # the program has already ended
-os.close(w)
-sys.exit(program.wait(timeout=60))
-PYTHON
+# The pieces: "(+ 1 2)\n", "5 ", "6\n", "(+ 1 \0", "x 2)\n", "9)\n", "(+ 3",
+# " 4)\n".
+python3 "$here/trickle.py" "$lisp" "$work/pieces.in" 0.1 8 10 12 18 23 26 30 \
+  > "$work/out" 2> "$work/err"
 status=$?
 want_end=$(cat "$work/pieces.out")
 result "a non-blocking console" 1
@@ -322,33 +310,23 @@ for length in (998, 999, 1000, 1001, 1500, 1998, 1999, 2500):
     body = "(+ %d" % length
     tail = " 1)"
     lines.append(body + " " * (length - len(body) - len(tail)) + tail + "\n")
+# Each line is sent on its own, in three parts: up to its cut, 600
+# characters more, the rest; as offsets in the whole input.
+start = 0
 for n, line in enumerate(lines):
-    cuts.append([1, 500, 998, 999, 1000][n % 5])
+    cut = [1, 500, 998, 999, 1000][n % 5]
+    cuts += [start, start + cut, min(start + cut + 600, start + len(line))]
+    start += len(line)
+lines.append("(+ 3 4)\n")
+cuts += [start, start + 3]
 with open(sys.argv[1] + ".in", "w") as f:
-    f.write("".join(lines) + "(+ 3 4)\n")
+    f.write("".join(lines))
 with open(sys.argv[1] + ".cuts", "w") as f:
-    f.write(" ".join(map(str, cuts)))
+    f.write(" ".join(map(str, sorted(set(cuts)))))
 PYTHON
 "$lisp" < "$work/long_lines.in" > "$work/long_lines.out"
-python3 - "$lisp" "$work/long_lines" > "$work/out" 2> "$work/err" <<'PYTHON'
-import fcntl, os, subprocess, sys, time
-r, w = os.pipe()
-fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)
-program = subprocess.Popen([sys.argv[1]], stdin=r)
-os.close(r)
-lines = open(sys.argv[2] + ".in", "rb").read().splitlines(keepends=True)
-cuts = [int(c) for c in open(sys.argv[2] + ".cuts").read().split()]
-try:
-    for line, cut in zip(lines, cuts + [3]):
-        for part in (line[:cut], line[cut:cut + 600], line[cut + 600:]):
-            if part:
-                time.sleep(0.05)
-                os.write(w, part)
-except BrokenPipeError:
-    pass  # the program has already ended
-os.close(w)
-sys.exit(program.wait(timeout=60))
-PYTHON
+python3 "$here/trickle.py" "$lisp" "$work/long_lines.in" 0.05 \
+  $(cat "$work/long_lines.cuts") > "$work/out" 2> "$work/err"
 status=$?
 want_end=$(cat "$work/long_lines.out")
 want_text="lisp> 1999"
