@@ -1,0 +1,7 @@
+#include "eval/events.h"
+
+namespace lisp {
+
+eval_listener eval_events = nullptr;
+
+}  // namespace lisp
