@@ -38,6 +38,7 @@ expression_reading::~expression_reading() {
   // command's, is placed where reading stood.
   if (state == reading::waiting) recorded = input_place();
   state = reading::idle;
+  depth = 0;  // what an error left open is open no more
 }
 
 void token_begins() {
@@ -47,9 +48,9 @@ void token_begins() {
   }
 }
 
-parenthesis_open::parenthesis_open() { ++depth; }
+void parenthesis_opens() { ++depth; }
 
-parenthesis_open::~parenthesis_open() { --depth; }
+void parenthesis_closes() { --depth; }
 
 void keep_place_file_name() {
   if (recorded.file != nullptr && recorded.file != kept_name) {

@@ -53,14 +53,14 @@ class expression_reading {
 // the first in an expression being read takes its place from input.
 void token_begins();
 
-// Marks one open parenthesis for as long as it lives.
-class parenthesis_open {
- public:
-  parenthesis_open();
-  ~parenthesis_open();
-  parenthesis_open(const parenthesis_open&) = delete;
-  parenthesis_open& operator=(const parenthesis_open&) = delete;
-};
+// Count a parenthesis opened and one closed.  Plain calls, not an object
+// that lives as long as the list: a frame of the recursive reader with a
+// destructor in it takes far more of a browser's small stack in the
+// playground, where exceptions unwind through the page's code.  An error
+// that leaves parentheses open is made good by `expression_reading`, which
+// sets the count back to 0 as the reading ends.
+void parenthesis_opens();
+void parenthesis_closes();
 
 // Called by input before the load file's name is replaced by another's:
 // a place that names the old file keeps a copy of the name.
