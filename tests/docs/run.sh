@@ -37,10 +37,10 @@
 #
 # Each session becomes a case of the transcript runner, named after its
 # document and the line where the block begins, and runs in a fresh
-# folder laid out as the top of the source tree, where tools/run.sh starts
-# the program: the example load files in examples/ (and each also at the
-# top, as in the examples' own folder, where the manual's session runs),
-# and the documents' own load files.  The exit status must be 1 (the
+# folder.  For the Markdown documents it is laid out as the top of the
+# source tree, where tools/run.sh starts the program: the example load
+# files in examples/, and the documents' own load files.  For the manual
+# page it is the examples' own folder, which its session loads from.  The exit status must be 1 (the
 # end of input or a fatal stop), standard error must stay empty.  Then
 # piped_test.py checks what the tutorial says that no session shows: exit
 # statuses, a last line without its line break, SIGINT, when the pairs
@@ -50,14 +50,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/cases" "$work/files" "$work/files/examples"
-cp "$source"/examples/*.lisp "$work/files/"
-cp "$source"/examples/*.lisp "$work/files/examples/"
+mkdir -p "$work/man/cases" "$work/man/files" "$work/md/cases" \
+  "$work/md/files/examples"
+cp "$source"/examples/*.lisp "$work/man/files/"
+cp "$source"/examples/*.lisp "$work/md/files/examples/"
 
-# extract FORMAT FILE: writes the sessions of FILE into $work/cases.
+# extract FORMAT FILE: writes the sessions of FILE into $work/FORMAT/cases,
+# its load files into $work/FORMAT/files.
 extract() {
-  awk -v format="$1" -v doc="$(basename "$2")" -v cases="$work/cases" \
-      -v files="$work/files" '
+  awk -v format="$1" -v doc="$(basename "$2")" -v cases="$work/$1/cases" \
+      -v files="$work/$1/files" '
     function fault(message) {
       printf "FAIL %s:%d: %s\n", doc, FNR, message
       failed = 1
@@ -266,6 +268,7 @@ if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md" ||
   exit 1
 fi
 status=0
-"$here/../transcripts/run.sh" "$1" "$work" || status=1
+"$here/../transcripts/run.sh" "$1" "$work/man" || status=1
+"$here/../transcripts/run.sh" "$1" "$work/md" || status=1
 python3 "$here/piped_test.py" "$1" || status=1
 exit "$status"
