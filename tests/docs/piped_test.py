@@ -8,7 +8,9 @@ line break that ends in a number is never evaluated; SIGINT ends a piped
 session at once, as the signal's default action (status 130 in a shell),
 whether the program waits for a line or evaluates.  The figures the
 tutorial gives: about 2,470 calls of a one-parameter function and about
-400 rounds of the exercises' while fit in a session, the pairs run out
+400 rounds of the exercises' while fit in a session; a file run through
+a piped load line prints its values alone, and piped whole, a prompt for
+each of its lines; the pairs run out
 after about 215 runs of (fact 10).  And the messages of the error guide
 whose smallest session is too long to show: "Symbol name too long" past
 255 characters, "File name too long" past 992, "Symbol overflow" after
@@ -18,9 +20,10 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
-lisp = sys.argv[1]
+lisp = os.path.abspath(sys.argv[1])
 cases = set()
 failed = set()
 
@@ -121,6 +124,22 @@ for count in (950, 1000):
           result.stdout.endswith(b"Symbol overflow\n") == (count == 1000)
           and result.returncode == 1,
           f"{count}: printed {result.stdout[-40:]!r}")
+
+# The two ways of running a file from the shell.
+with tempfile.TemporaryDirectory() as folder:
+    mywork = b"; My definitions\n(setq square (lambda (x) (* x x)))\n(square 3)\n"
+    with open(os.path.join(folder, "mywork.lisp"), "wb") as f:
+        f.write(mywork)
+    for name, given, output in [
+            ("a file through a piped load line", b"\\f mywork\n",
+             b"lisp> square\n9\nlisp> "),
+            ("a file piped whole", mywork,
+             b"lisp> lisp> square\nlisp> 9\nlisp> ")]:
+        result = subprocess.run([lisp], input=given, capture_output=True,
+                                cwd=folder, timeout=60)
+        check(name, result.stdout == output and result.returncode == 1
+              and result.stderr == b"",
+              f"printed {result.stdout!r}, status {result.returncode}")
 
 # A loop of 2^31 calls that takes no pairs: it would run for minutes.
 endless = (b"(setq d 0)\n"
