@@ -7,6 +7,7 @@
 #include "memory/symbols.h"
 #include "printer/printer.h"
 #include "reader/input.h"
+#include "reader/place.h"
 
 namespace lisp {
 
@@ -16,6 +17,7 @@ namespace {
 // end as they come, one new pair each.  A dotted tail becomes the rest of
 // the last pair, so (x y . z) is the list of x and y ending in z.
 cell read_list() {
+  const parenthesis_open counted;
   list_end list;
   for (;;) {
     token_t* t = get_token();
@@ -54,6 +56,7 @@ cell read_next(token_t* t) {
 }
 
 cell read_e() {
+  const expression_reading reading;
   const cell e = read_next(get_token());
   flush_read_buffer();
   return e;
