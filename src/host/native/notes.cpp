@@ -75,9 +75,10 @@ void note_unfinished_load(const char* file, int line) {
 }
 
 void note_fatal_stop() {
-  if (!note_wanted()) return;
-  std::fputs("  The session has ended, and what it defined is gone.\n", stderr);
+  // Before anything is read (the stack too small to start) nothing is lost.
   const source_place at = expression_place();
+  if (at.line == 0 || !note_wanted()) return;
+  std::fputs("  The session has ended, and what it defined is gone.\n", stderr);
   if (at.file != nullptr) {
     std::fprintf(stderr, "  It stopped in %s, in the expression that begins on line %d.\n",
                  at.file, at.line);
