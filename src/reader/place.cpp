@@ -31,9 +31,13 @@ int open_parentheses() { return depth; }
 
 bool expression_open() { return state == reading::open; }
 
-expression_reading::expression_reading() { state = reading::waiting; }
+expression_reading::expression_reading() {
+  state = reading::waiting;
+  depth = 0;
+}
 
 expression_reading::~expression_reading() {
+  depth = 0;
   // Left before any token: an error in fetching a line, such as a load
   // command's, is placed where reading stood.
   if (state == reading::waiting) recorded = input_place();
@@ -47,9 +51,9 @@ void token_begins() {
   }
 }
 
-parenthesis_open::parenthesis_open() { ++depth; }
+void parenthesis_opened() { ++depth; }
 
-parenthesis_open::~parenthesis_open() { --depth; }
+void parenthesis_closed() { --depth; }
 
 void keep_place_file_name() {
   if (recorded.file != nullptr && recorded.file != kept_name) {

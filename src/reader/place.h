@@ -40,7 +40,8 @@ bool expression_open();
 // ---- What the reader itself calls ----
 
 // Marks one reading of an expression by `read_e` (reader.h) for as long as
-// it lives: the next token to begin is the expression's first.
+// it lives: the next token to begin is the expression's first, and no
+// parenthesis is open before or after.
 class expression_reading {
  public:
   expression_reading();
@@ -53,14 +54,14 @@ class expression_reading {
 // the first in an expression being read takes its place from input.
 void token_begins();
 
-// Marks one open parenthesis for as long as it lives.
-class parenthesis_open {
- public:
-  parenthesis_open();
-  ~parenthesis_open();
-  parenthesis_open(const parenthesis_open&) = delete;
-  parenthesis_open& operator=(const parenthesis_open&) = delete;
-};
+// Called by the reader when a list's "(" has been read, and when its ")"
+// has.  A list left by an error is not closed: the depth goes back to 0
+// when the reading of the expression ends, however it ends.  (A guard
+// object in the reader's recursion would do the same at a cost: in the
+// playground every call under it would go through a landing pad, on the
+// browser's far smaller stack.)
+void parenthesis_opened();
+void parenthesis_closed();
 
 // Called by input before the load file's name is replaced by another's:
 // a place that names the old file keeps a copy of the name.
