@@ -31,14 +31,17 @@ int open_parentheses() { return depth; }
 
 bool expression_open() { return state == reading::open; }
 
-expression_reading::expression_reading() { state = reading::waiting; }
+expression_reading::expression_reading() {
+  state = reading::waiting;
+  depth = 0;
+}
 
 expression_reading::~expression_reading() {
+  depth = 0;
   // Left before any token: an error in fetching a line, such as a load
   // command's, is placed where reading stood.
   if (state == reading::waiting) recorded = input_place();
   state = reading::idle;
-  depth = 0;  // what an error left open is open no more
 }
 
 void token_begins() {
@@ -48,9 +51,9 @@ void token_begins() {
   }
 }
 
-void parenthesis_opens() { ++depth; }
+void parenthesis_opened() { ++depth; }
 
-void parenthesis_closes() { --depth; }
+void parenthesis_closed() { --depth; }
 
 void keep_place_file_name() {
   if (recorded.file != nullptr && recorded.file != kept_name) {

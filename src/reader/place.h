@@ -40,7 +40,8 @@ bool expression_open();
 // ---- What the reader itself calls ----
 
 // Marks one reading of an expression by `read_e` (reader.h) for as long as
-// it lives: the next token to begin is the expression's first.
+// it lives: the next token to begin is the expression's first, and no
+// parenthesis is open before or after.
 class expression_reading {
  public:
   expression_reading();
@@ -53,14 +54,14 @@ class expression_reading {
 // the first in an expression being read takes its place from input.
 void token_begins();
 
-// Count a parenthesis opened and one closed.  Plain calls, not an object
-// that lives as long as the list: a frame of the recursive reader with a
-// destructor in it takes far more of a browser's small stack in the
-// playground, where exceptions unwind through the page's code.  An error
-// that leaves parentheses open is made good by `expression_reading`, which
-// sets the count back to 0 as the reading ends.
-void parenthesis_opens();
-void parenthesis_closes();
+// Called by the reader when a list's "(" has been read, and when its ")"
+// has.  A list left by an error is not closed: the depth goes back to 0
+// when the reading of the expression ends, however it ends.  (A guard
+// object in the reader's recursion would do the same at a cost: in the
+// playground every call under it would go through a landing pad, on the
+// browser's far smaller stack.)
+void parenthesis_opened();
+void parenthesis_closed();
 
 // Called by input before the load file's name is replaced by another's:
 // a place that names the old file keeps a copy of the name.

@@ -17,12 +17,12 @@ namespace {
 // end as they come, one new pair each.  A dotted tail becomes the rest of
 // the last pair, so (x y . z) is the list of x and y ending in z.
 cell read_list() {
-  parenthesis_opens();
+  parenthesis_opened();
   list_end list;
   for (;;) {
     token_t* t = get_token();
     if (t->kind == ')') {
-      parenthesis_closes();
+      parenthesis_closed();
       return list.first;
     }
     if (t->kind == '.') {
@@ -32,7 +32,7 @@ cell read_list() {
         throw_error(") required after '%s'", sprint_e(tail));
       }
       set_new_cdr(list.last, tail);
-      parenthesis_closes();
+      parenthesis_closed();
       return list.first;
     }
     list = add_at_end(list, read_next(t));

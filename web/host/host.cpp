@@ -52,11 +52,12 @@ void lisp_page_unfinished_load(const char* file, int line);
 int lisp_pairs_used() { return lisp::cons_pt; }
 int lisp_symbols_used() { return lisp::symbol_pt; }
 
-// For the page's note on an open expression, called whenever the module
-// waits for a console line: the parentheses open in the expression being
-// read (0 between expressions), and where it began, or the last one read
-// did: the load file's name as opened, or null for the console, and the
-// line, counted from 1 in that file or in the session's console lines.
+// For the page's note on an open expression, such as before it hands over
+// a console line (web/host/page.js): the parentheses open in the
+// expression being read (0 between expressions), whether its first token
+// has begun, and where it began, or the last one read did: the load
+// file's name as opened, or null for the console, and the line, counted
+// from 1 in that file or in the session's console lines.
 EMSCRIPTEN_KEEPALIVE int lisp_open_parentheses() { return lisp::open_parentheses(); }
 EMSCRIPTEN_KEEPALIVE int lisp_expression_open() { return lisp::expression_open() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const char* lisp_expression_file() {

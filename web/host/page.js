@@ -16,17 +16,23 @@
 // In the last two, file is the load file's name as it was opened (".lisp"
 // added as "\f" adds it, so "\f mywork" gives "mywork.lisp"), or null for
 // the console, and line counts from 1 in that file, or through the
-// session's console lines (every piece of a console line that the session
-// delivers ending in "\n" ends one).
+// session's console lines (each piece that read_line delivers ending in
+// "\n" ends one; an abandoned line is none).
 //
-// What the page may call on the module, such as before each console line
-// (the exports of web/host/host.cpp): _lisp_open_parentheses(), the number
-// of parentheses open in the expression being read, 0 between expressions;
-// _lisp_expression_open(), 1 while an expression is being read and its
-// first token has begun, else 0; _lisp_expression_file() and
-// _lisp_expression_line(), where that expression began, or the last one
-// read did (the file as a pointer for UTF8ToString, 0 for the console);
-// and _lisp_pairs_used() and _lisp_symbols_used() for the meters.
+// What the page may call on the module, such as before it hands over each
+// console line: the functions that web/host/host.cpp exports, among the
+// instance's exports without the leading underscore (as site/src/module.js
+// keeps them) or on the module object with it:
+//   lisp_open_parentheses()  the parentheses open in the expression being
+//       read, 0 between expressions
+//   lisp_expression_open()   1 while an expression is being read and its
+//       first token has begun (a load file or console line that ends now
+//       ends inside it), else 0
+//   lisp_expression_file(), lisp_expression_line()  where that expression
+//       began, or the last one read did: the file's name as a pointer to
+//       its NUL-terminated bytes in the module's memory (exports.memory),
+//       0 for the console, and the line as above
+//   lisp_pairs_used(), lisp_symbols_used()  the store meters' counts
 mergeInto(LibraryManager.library, {
   lisp_page_read_line__deps: ['$Asyncify'],
   lisp_page_read_line: function (buffer, size) {

@@ -27,7 +27,9 @@ void write_parentheses(int count) {
 }
 
 // Writes where the lines typed at the terminal are kept: the history file,
-// when the console is a terminal and that file is there and the user's own.
+// when the console is a terminal and that file is there and one that the
+// history uses (host/native/history_file.h): a regular file of the user's
+// own, with no other name, not writable by group or others.
 void write_history_place() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return;
   const char* home = std::getenv("HOME");
@@ -36,7 +38,8 @@ void write_history_place() {
   const int n = std::snprintf(path, sizeof path, "%s/%s", home, history_file_name);
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof path) return;
   struct stat info;
-  if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+  if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+      info.st_nlink > 1 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return;
   }
   std::fprintf(stderr,
@@ -75,9 +78,10 @@ void note_unfinished_load(const char* file, int line) {
 }
 
 void note_fatal_stop() {
-  if (!note_wanted()) return;
-  std::fputs("  The session has ended, and what it defined is gone.\n", stderr);
+  // Before anything is read (the stack too small to start) nothing is lost.
   const source_place at = expression_place();
+  if (at.line == 0 || !note_wanted()) return;
+  std::fputs("  The session has ended, and what it defined is gone.\n", stderr);
   if (at.file != nullptr) {
     std::fprintf(stderr, "  It stopped in %s, in the expression that begins on line %d.\n",
                  at.file, at.line);

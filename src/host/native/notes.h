@@ -14,7 +14,7 @@
 // and an error in a console expression by nothing.  A load file that ends
 // inside an expression says where that expression began, how many
 // parentheses are open and, at a terminal console, how to go on.  A fatal
-// stop says that the session's definitions are gone, where it stopped when
+// stop after the first expression has begun says that the session's definitions are gone, where it stopped when
 // that was in a load file, where the lines typed at the terminal are kept
 // (the history file, when there is one), and how to load one's work from a
 // file in the next session.
