@@ -76,11 +76,22 @@ function fit_into_panel(body) {
 
 // The step a block of the tutorial belongs to: the text of the heading
 // before it ("1. Numbers and sums").
-function step_of(element) {
-  for (let e = element; e !== null; e = e.previousElementSibling) {
-    if (/^H[3-6]$/.test(e.tagName)) return e.textContent.trim();
+function step_of(element, body) {
+  let top = element;
+  while (top.parentElement !== null && top.parentElement !== body) top = top.parentElement;
+  // The nearest heading, and the step's own (an h4, once moved down) when
+  // that is a part of a step ("Exercises").
+  let part = null;
+  for (let e = top; e !== null; e = e.previousElementSibling) {
+    if (!/^H[3-6]$/.test(e.tagName)) continue;
+    const text = e.textContent.trim();
+    if (e.tagName === "H5" || e.tagName === "H6") {
+      part ??= text;
+      continue;
+    }
+    return part === null ? text : `${text}, ${part}`;
   }
-  return null;
+  return part;
 }
 
 // Fetches the tutorial and shows it; type_lines types a session's lines.
@@ -122,7 +133,7 @@ export async function show_tutorial(type_lines) {
     button.className = "try";
     button.textContent = lines.length === 1 ? "Type this line in the console"
       : `Type these ${lines.length} lines in the console`;
-    const step = step_of(code.parentElement);
+    const step = step_of(code.parentElement, body);
     if (step !== null) {
       const n = (in_step.get(step) ?? 0) + 1;
       in_step.set(step, n);
