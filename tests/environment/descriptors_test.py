@@ -61,7 +61,8 @@ def non_blocking_input():
 def non_blocking_output():
     """Output that fills the pipe before anything is read: the program
     waits for its reader and loses nothing."""
-    text = "".join("(+ %d 1000000)\n" % i for i in range(20000)).encode()
+    # Numbers, which take no pairs: some 320 KB of output.
+    text = "".join("%d\n" % (100000000 + i) for i in range(20000)).encode()
     expected = subprocess.run([LISP], input=text, capture_output=True, timeout=TIMEOUT)
     read_end, write_end = os.pipe()
     os.set_blocking(write_end, False)

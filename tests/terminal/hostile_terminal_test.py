@@ -275,6 +275,39 @@ class ShellSession(Session):
         self.seen = 0
 
 
+def editing_after_a_line_handed_over():
+    """Ctrl-C in the plain rest of a line that grew beyond what the memory
+    left lets the editor hold abandons it, and the next line is edited
+    again (Ctrl-A moves to its start).  The keys of the plain rest show
+    as they are read."""
+    if SANITIZED:
+        return  # the sanitizer's shadow memory needs more address space
+    for kib in (4500, 6900, 12000):
+        s = Session(limits={resource.RLIMIT_AS: kib * 1024})
+        try:
+            while b"lisp> " not in s.raw and s.read_some(TIMEOUT):
+                pass
+            if screen(s.raw) == b"Stack too small\n":
+                s.finish()
+                continue
+            s.expect("lisp> ")
+            writer = threading.Thread(target=send_all,
+                                      args=(s.fd, (" " * 30000 + "(+ 1 41)").encode()))
+            writer.start()
+            while writer.is_alive():
+                s.read_some(0.05)
+            deadline = time.time() + TIMEOUT
+            while b"41)" not in s.raw[-400:]:  # the last keys typed, shown
+                assert time.time() < deadline and s.read_some(TIMEOUT), \
+                    "end of the line not shown: %r" % s.raw[-100:]
+            s.type(CTRL_C)
+            s.expect("\nlisp> ")
+            s.line("+ 1 2)" + CTRL_A + "(", "3")
+            s.end_of_input()
+        except AssertionError as e:
+            raise AssertionError("%d KiB: %s" % (kib, e))
+
+
 def tab_among_blanks_is_shown():
     """A Tab among the blanks at the start of a line is inserted and shown
     at once, before any further key."""
@@ -364,7 +397,7 @@ def home_of_another_user():
 CHECKS = [paste_shown_clean, no_descriptors_to_spare,
           terminal_that_cannot_be_opened_again, fault_signals_sent,
           interrupt_while_starting, ctrl_c_is_a_key_while_typing,
-          tab_among_blanks_is_shown,
+          editing_after_a_line_handed_over, tab_among_blanks_is_shown,
           home_path_swapped_under_root, home_of_another_user]
 
 

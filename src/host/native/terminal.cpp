@@ -771,6 +771,7 @@ key_result carry_plain_key() {
     carry_count = bytes_of_wide(key, carry);
     carry_pt = 0;
     std::fwrite(carry, 1, carry_count, stdout);
+    std::fflush(stdout);  // shown now, not when the line ends
   }
   return got;
 }
