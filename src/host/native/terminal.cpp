@@ -198,7 +198,7 @@ void act_on_signals() {
 
 enum terminal_modes : int { usual, editing, quiet };
 volatile std::sig_atomic_t modes_now = usual;
-termios usual_modes;  // as the program found them, then as the editor gives them back
+termios usual_modes;  // as the program found them, or as a stop left them
 termios quiet_modes;  // the usual ones without echo and lines
 
 // The signals that end the process by default and come from outside it.
