@@ -28,7 +28,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_test as t  # noqa: E402  (reads LISP from the same arguments)
+# terminal_test reads LISP and ON from the same arguments.
 from terminal_test import (CTRL_A, CTRL_C, CTRL_D, HISTORY, LOCK, LISP,  # noqa: E402
                            SANITIZED, TAB, TIMEOUT, Session, screen, send_all)
 
