@@ -24,6 +24,8 @@ inline constexpr int terminal_history_size = 1000;  // lines kept for recall at 
 inline constexpr int history_file_lines = terminal_history_size;  // and in the history file
 inline constexpr std::size_t history_line_size = 4096;  // a line in that file: 4095 characters + newline
 inline constexpr char history_file_name[] = ".lisp_history";  // in the home folder
+inline constexpr char history_lock_name[] = ".lisp_history.lock";  // beside it, its lock
+inline constexpr char history_new_name[] = ".lisp_history.new";  // beside it, a new one being written
 inline constexpr int history_lock_attempts = 100;  // 10 ms apart, for the history file's lock
 
 // Printer.
