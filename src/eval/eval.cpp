@@ -250,7 +250,7 @@ inline element_kinds kinds_of(const form_record& r) {
                                     cell env) {
   const cell arg[3] = {arg0, arg1, arg2};
   return invoke(*fn, n, env, [&](int i) {
-    return element_value(arg[i], kinds.of[i], env);
+    return element_value<mode::plain>(arg[i], kinds.of[i], env);
   });
 }
 
@@ -597,6 +597,8 @@ template <instance m>
                          : m == instance::leaf      ? mode::leaf
                                                     : mode::plain;
   const element_kinds kinds = kinds_of(r);
+  // A record holds one of the routes, so the switch needs no range check.
+  if (static_cast<int>(r.how) >= route_count) __builtin_unreachable();
   switch (r.how) {
     case route::general:
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);

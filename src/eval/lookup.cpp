@@ -24,30 +24,6 @@ using namespace lookup_detail;
 
 namespace {
 
-// assoc, stopping where a key summary rules the key out: the plain search
-// would have walked to the end and found nothing, and since a summarised
-// list is well formed and ends in nil, the skipped walk skips no error.
-//
-// A summarised pair's entry is a pair and its rest nil or a summarised pair,
-// so from a summarised environment the search needs no checked walk.
-cell local_binding(cell key, cell env) {
-  const std::uint32_t bit = key_bit(key);
-  if (is_pair(env) && summaries[pair_index(env)] != 0) {
-    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
-      if ((summaries[pair_index(p)] & bit) == 0) return nil;
-      const cell entry = pair_of(p).car_e;
-      if (pair_of(entry).car_e == key) return entry;
-    }
-    return nil;
-  }
-  for (list_walk w(env); !w.done(); w.next()) {
-    if (summary_excludes(w.pair(), bit)) return nil;
-    const cell entry = w.element();
-    if (car(entry) == key) return entry;
-  }
-  return nil;
-}
-
 // Gives the new pair p its summary, where it can have one: its element is an
 // entry (a pair) and its rest is nil or a summarised pair.  The summary
 // relies on the rest of p, and on those the rest's summary relies on.
@@ -103,6 +79,30 @@ void index_globals() {
 
 namespace lookup_detail {
 
+// assoc, stopping where a key summary rules the key out: the plain search
+// would have walked to the end and found nothing, and since a summarised
+// list is well formed and ends in nil, the skipped walk skips no error.
+//
+// A summarised pair's entry is a pair and its rest nil or a summarised pair,
+// so from a summarised environment the search needs no checked walk.
+cell local_binding(cell key, cell env) {
+  const std::uint32_t bit = key_bit(key);
+  if (is_pair(env) && summaries[pair_index(env)] != 0) {
+    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
+      if ((summaries[pair_index(p)] & bit) == 0) return nil;
+      const cell entry = pair_of(p).car_e;
+      if (pair_of(entry).car_e == key) return entry;
+    }
+    return nil;
+  }
+  for (list_walk w(env); !w.done(); w.next()) {
+    if (summary_excludes(w.pair(), bit)) return nil;
+    const cell entry = w.element();
+    if (car(entry) == key) return entry;
+  }
+  return nil;
+}
+
 [[gnu::noinline]] cell unindexed_binding(cell s) {
   return index_complete ? nil : assoc(s, top_env);
 }
@@ -116,11 +116,6 @@ void bind_global(cell s, cell value) {
   if (is_symbol(s)) {
     first_binding[symbol_slot(s)] = pair_of(top_env).car_e;
   }
-}
-
-cell find_binding(cell s, cell env) {
-  const cell local = env == nil ? nil : local_binding(s, env);
-  return local != nil ? local : global_binding(s);
 }
 
 namespace {

@@ -36,6 +36,7 @@ void bind_global(cell s, cell value);
 
 // The binding pair of the symbol s for the local environment env, or nil.
 // s must be a symbol: its callers, the evaluator and setq, have tested that.
+// Inline, below.
 cell find_binding(cell s, cell env);
 
 // The local environment of a closure or macro body: the parameters bound to
@@ -96,7 +97,16 @@ cell unindexed_binding(cell s);
 
 [[noreturn]] void undefined_symbol(cell s);
 
+// The first binding of the symbol s in the local environment env, a pair,
+// or nil.
+cell local_binding(cell s, cell env);
+
 }  // namespace lookup_detail
+
+inline cell find_binding(cell s, cell env) {
+  const cell local = env == nil ? nil : lookup_detail::local_binding(s, env);
+  return local != nil ? local : lookup_detail::global_binding(s);
+}
 
 // The value of the symbol s for env; raises "Undefined symbol '%s'" when it
 // has no binding.  Inline, for the evaluator's every name.

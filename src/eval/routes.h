@@ -53,6 +53,13 @@ enum class route : std::uint8_t {
 #undef LISP_ROUTE_NAME
 };
 
+// The number of routes.
+inline constexpr int route_count = 0
+#define LISP_ROUTE_ONE(name, class_name, routine) +1
+    LISP_ROUTES(LISP_ROUTE_ONE)
+#undef LISP_ROUTE_ONE
+    ;
+
 // The class of a route.
 constexpr route_class class_of(route how) {
   switch (how) {
