@@ -27,8 +27,10 @@ std::uintptr_t address_of(const routine& fn) {
 cell routine_id(routine fn, routine_kind kind, route fast) {
   const std::uintptr_t address = address_of(fn);
   int i = 0;
+  // The same address and type is the same routine.
   while (i < routine_count &&
-         !(routine_address[i] == address && routine_table[i].fn == fn &&
+         !(routine_address[i] == address &&
+           routine_table[i].fn.index() == fn.index() &&
            routine_table[i].kind == kind)) {
     ++i;
   }
