@@ -72,9 +72,6 @@ inline void tell(eval_event_kind kind, cell form, cell value, cell symbol = nil,
   eval_events(event);
 }
 
-// eval for the operands of a form.  Most of them are numbers and symbols,
-// which are worth their value here without a call of eval; only a nested
-// form needs the call, and with it the stack check.
 // How an instance of the evaluator evaluates elements: the fast way, which
 // tries a form's leaf path first (see form_value); the plain way, which
 // does not, where the elements are rarely leaves; the way of a leaf record,
@@ -113,6 +110,7 @@ template <mode m = mode::fast>
 [[gnu::always_inline]] inline cell eval_operand(cell e, cell env) {
   return element_value<m>(e, kind_of(e), env);
 }
+
 // ---------------------------------------------------------------------------
 // Built-in functions
 
