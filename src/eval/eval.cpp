@@ -644,9 +644,10 @@ template <route how, mode m>
 
 // The one executor: applies fbody, the value of the operator func of the
 // form e with the argument list args, along the route of r, the form's
-// record.  Each case hands its route's work the parts it needs by value
-// (as single cells), before anything is evaluated, so an evaluation that empties the records
-// cannot change what the route goes on with.  True with the value in out;
+// record.  Each case takes the parts its route needs as single cells, by
+// value, before anything is evaluated (the routes computed in place at the
+// top of in_place_route), so an evaluation that empties the records cannot
+// change what the route goes on with.  True with the value in out;
 // false with the form in tail position in out, to be evaluated in env.
 // The leaf instance serves the routes of a leaf record, whose elements are
 // constants and symbols; any other is evaluated as a form.
