@@ -1,8 +1,8 @@
 #include "printer/printer.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "base/host.h"
 #include "base/stack_guard.h"
 #include "memory/store.h"
 
@@ -68,8 +68,13 @@ char* sprint_e(cell e) {
 }
 
 void print_e(cell e) {
-  std::fputs(sprint_e(e), stdout);
-  std::fputc('\n', stdout);
+  // The line in one write: the newline takes the place of the text's NUL,
+  // which the buffer always has room for, and is put back after.
+  char* const line = sprint_e(e);
+  const std::size_t n = std::strlen(line);
+  line[n] = '\n';
+  write_output(line, n + 1);
+  line[n] = 0;
 }
 
 }  // namespace lisp

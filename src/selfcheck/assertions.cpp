@@ -10,33 +10,46 @@
 
 namespace lisp {
 
+namespace {
+
+// The start of a report line, " msg -- ", and the end of a passing one.
+void write_label(const char* msg) {
+  write_output(" ", 1);
+  write_text(msg);
+  write_output(" -- ", 4);
+}
+
+void write_ok() { write_output(" OK\n", 4); }
+
+}  // namespace
+
 void assert_str_eq(const char* expected, const char* value, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_label(msg);
   if (std::strcmp(expected, value) == 0) {
-    std::printf(" OK\n");
+    write_ok();
     return;
   }
-  std::printf(" NG value = %s, expected = %s\n", value, expected);
+  write_formatted(" NG value = %s, expected = %s\n", value, expected);
   exit_process(1);
 }
 
 void assert_int_eq(int expected, int value, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_label(msg);
   if (expected == value) {
-    std::printf(" OK\n");
+    write_ok();
     return;
   }
-  std::printf(" NG value = %d, expected = %d\n", value, expected);
+  write_formatted(" NG value = %d, expected = %d\n", value, expected);
   exit_process(1);
 }
 
 void assert_bool(int ok, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_label(msg);
   if (ok != 0) {
-    std::printf(" OK\n");
+    write_ok();
     return;
   }
-  std::printf(" NG\n");
+  write_formatted(" NG\n");
   exit_process(1);
 }
 

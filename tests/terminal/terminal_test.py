@@ -39,10 +39,11 @@ TAB, BACKSPACE = "\t", "\x7f"
 HISTORY = ".lisp_history"  # the history file, in the home folder
 LOCK = ".lisp_history.lock"  # its lock, made beside a history file in use
 
-# A computation of some four million applications that allocates nothing,
-# long enough to be interrupted.
+# A computation of some 2^40 applications that allocates nothing and nests
+# no deeper than 40: it cannot finish before it is interrupted, however
+# fast the machine.  The checks that let it end set d lower first.
 LONG_RUN = [
-    "(setq d 22)",
+    "(setq d 40)",
     "(setq f (lambda () (cond ((> d 0) (cond ((setq d (- d 1)) (+ (cond"
     " ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))",
 ]
@@ -238,7 +239,7 @@ def ctrl_c_stops_an_evaluation():
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")
     s.line("(+ 2 2)", "4")          # the program goes on as after any error
-    s.line("(> 22 d)", "t")         # d stays lowered: nothing is rolled back
+    s.line("(> 40 d)", "t")         # d stays lowered: nothing is rolled back
     s.end_of_input()
 
 
