@@ -96,7 +96,8 @@ def wait_signals_taken(pid, timeout=TIMEOUT, pause=None):
 
 
 def bytes_waiting(fd):
-    """How many bytes wait to be read from the pipe of fd (either end)."""
+    """How many bytes wait to be read from fd: a pipe (either end) or a
+    terminal."""
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
