@@ -17,18 +17,10 @@ log=build/test.log
 : > "$log"
 echo "full log: $log"
 trap 'echo "full log: $log"' EXIT
-# What it installs, if anything, shows on standard error and goes to the
-# log; where it cannot install what the build needs (a user who is not
-# root), its one line says what to do and nothing more is tried.
-deps_status=$(mktemp)
-{
-  status=0
-  tools/deps.sh test 2>&1 || status=$?
-  echo "$status" > "$deps_status"
-} | tee -a "$log" >&2
-status=$(cat "$deps_status")
-rm -f "$deps_status"
-[ "$status" -eq 0 ] || exit "$status"
+# It says what it installs, if anything, and the package managers' output
+# goes to the log; where it cannot install what the build needs (a user who
+# is not root), its one line says what to do and nothing more is tried.
+DEPS_LOG=$log tools/deps.sh test || exit 1
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 failures=0
 
