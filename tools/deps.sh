@@ -19,6 +19,11 @@
 #   DEPS_LOG=FILE tools/deps.sh ...
 set -eu
 exec >&2
+# The log as seen from anywhere: npm runs in the folders of its packages.
+case ${DEPS_LOG:-} in
+  "" | /*) ;;
+  *) DEPS_LOG=$(pwd)/$DEPS_LOG ;;
+esac
 
 # say LINE: a line to be read, also in the log.
 say() {
