@@ -19,6 +19,7 @@ inline constexpr int line_read_size = 1000;  // a fetched piece: 999 characters 
 inline constexpr char prompt[] = "lisp> ";
 inline constexpr char load_marker[] = "\\f ";
 inline constexpr char load_suffix[] = ".lisp";
+inline constexpr std::size_t load_name_size = read_buffer_size + sizeof load_suffix;  // a load file's name as opened
 inline constexpr int terminal_history_size = 1000;  // lines kept for recall at a terminal
 inline constexpr int history_file_lines = terminal_history_size;  // and in the history file
 inline constexpr std::size_t history_line_size = 4096;  // a line in that file: 4095 characters + newline

@@ -23,6 +23,7 @@
 #include "host/native/completion.h"
 #include "host/native/exit.h"
 #include "host/native/history_file.h"
+#include "host/native/notes.h"
 #include "host/native/signals.h"
 #include "host/native/wide_text.h"
 
@@ -55,6 +56,11 @@ std::size_t carry_pt = 0;
 std::string last_line;
 
 char* editor_prompt(EditLine*) { return const_cast<char*>(shown_prompt); }
+
+// While parentheses are open, the right-hand prompt says how many.
+char* editor_right_prompt(EditLine*) {
+  return const_cast<char*>(open_expression_prompt());
+}
 
 // ---- Signals while a line is edited ----
 //
@@ -643,6 +649,7 @@ bool start_editor() {
   for (const std::string& line : read_history_file()) remember(line);
   el_set(editor, EL_EDITOR, "emacs");
   el_set(editor, EL_PROMPT, editor_prompt);
+  el_set(editor, EL_RPROMPT, editor_right_prompt);
   el_wset(editor, EL_HIST, history_w, recall);
   el_set(editor, EL_GETCFN, read_key);
   // While a line is edited Ctrl-C is a key, not a signal.
