@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/interrupt.h"
+#include "base/limits.h"
 #include "base/stack_guard.h"
 #include "eval/builtins.h"
 #include "eval/descriptors.h"
@@ -408,10 +409,9 @@ cell apply_value(cell func, cell fbody, cell args, cell env) {
   return ftype == lambda_sym ? value : eval(value, env);
 }
 
-// The number of forms in tail position (the value that cond chooses, the
-// body of a closure, the expansion of a macro) evaluated in one frame
-// before the next one takes a frame of its own.
-constexpr int tail_depth = 64;
+// The number of forms in tail position evaluated in one frame before the
+// next one takes a frame of its own (base/limits.h).
+constexpr int tail_depth = tail_forms_per_frame;
 
 // The value of the form e: its record's route when it has one for the
 // operator's value, else the general application.  A form in tail position

@@ -1,7 +1,7 @@
 #include "reader/input.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,12 +156,16 @@ bool console_pauses = false;
 
 // Waits until standard input has something to read (or its end, or an
 // error, for the next read to report); false if it cannot be waited for.
+// select rather than poll, which fails where the limit on open files is
+// below the one descriptor waited for (ulimit -n 0).
 bool wait_for_console_input() {
-  pollfd console{STDIN_FILENO, POLLIN, 0};
-  while (poll(&console, 1, -1) < 0) {
+  for (;;) {
+    fd_set console;
+    FD_ZERO(&console);
+    FD_SET(STDIN_FILENO, &console);
+    if (select(STDIN_FILENO + 1, &console, nullptr, nullptr, nullptr) >= 0) return true;
     if (errno != EINTR) return false;
   }
-  return true;
 }
 
 // Reads one console line as fgets(read_buffer, line_read_size, stdin)
@@ -279,9 +283,9 @@ char get_one_char() {
     unget_c = 0;
     return c;
   }
-  if (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
-    // A fetched line always yields its first character, even the NUL of a
-    // line whose text is empty; the position then lies past its text.
+  // A line whose text is empty (it begins with a NUL byte) yields
+  // nothing: the text runs on into the next line.
+  while (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
     fetch_line();
   }
   return read_buffer[read_buffer_pt++];

@@ -37,6 +37,9 @@ int lisp_page_read_line(char* buffer, int size);
 int lisp_page_yield();
 // Shows that the session ended with status.
 void lisp_page_end(int status);
+// How much of the module's stack nesting may take in this browser, in
+// bytes; 0 for the budget built in.
+int lisp_page_stack_budget();
 // Tell the page where an error's expression began, and that a load file
 // ended inside an expression that began at file and line; file is null for
 // the console.
@@ -141,10 +144,19 @@ void exit_process(int status) {
 
 // The interpreter runs on the module's own stack, of the size the build
 // sets (web/CMakeLists.txt); the guard stops nesting once the budget is
-// spent, with the rest of that stack free for the error that follows.
+// spent, with the rest of that stack free for the error that follows.  The
+// page may give a larger budget for a browser whose own stack holds more
+// (site/src/depth.js), never more than half the module's stack.
 // Returns when the session has ended.
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
-  stack_limit = emscripten_stack_get_base() - web_stack_budget;
+  const std::uintptr_t size = emscripten_stack_get_base() - emscripten_stack_get_end();
+  std::uintptr_t budget = web_stack_budget;
+  const int asked = lisp_page_stack_budget();
+  if (asked > 0 && static_cast<std::uintptr_t>(asked) > budget) {
+    budget = static_cast<std::uintptr_t>(asked) < size / 2 ? static_cast<std::uintptr_t>(asked)
+                                                           : size / 2;
+  }
+  stack_limit = emscripten_stack_get_base() - budget;
   start_slice();
   try {
     body(arg);

@@ -75,4 +75,11 @@ mergeInto(LibraryManager.library, {
       Module.session.unfinished_load(file ? UTF8ToString(file) : null, line);
     }
   },
+
+  // (The build's optimizer is older than optional calls: none here.)
+  lisp_page_stack_budget: function () {
+    var session = Module.session;
+    var budget = typeof session.stack_budget === "function" ? session.stack_budget() : 0;
+    return typeof budget === "number" ? budget : 0;
+  },
 });
