@@ -41,6 +41,16 @@ LONG_RUN = (b"(setq d 60)\n"
             b" ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))\n")
 
 
+# Every program started, so that what a failed check left running ends.
+STARTED = []
+
+
+def start(*args, **options):
+    program = subprocess.Popen(*args, **options)
+    STARTED.append(program)
+    return program
+
+
 def read_until(fd, text, shown=b""):
     deadline = time.time() + TIMEOUT
     while text not in shown:
@@ -61,7 +71,7 @@ def read_until(fd, text, shown=b""):
 def sigint_on_pipes(running):
     """SIGINT while the program waits for a line, or while it evaluates."""
     err = tempfile.TemporaryFile()
-    program = subprocess.Popen([LISP], stdin=subprocess.PIPE,
+    program = start([LISP], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=err, env=ENV)
     if running:
         program.stdin.write(LONG_RUN + b"(f)\n")
@@ -86,7 +96,7 @@ def sigint_during_load():
     with open(os.path.join(HOME, "long.lisp"), "wb") as f:
         f.write(b"(+ 1 2)\n'done\n" + LONG_RUN + b"(setq d 60)\n(f)\n")
     err = tempfile.TemporaryFile()
-    program = subprocess.Popen([LISP], stdin=subprocess.PIPE,
+    program = start([LISP], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=err, env=ENV)
     program.stdin.write(b"\\f " + HOME.encode() + b"/long\n")
     program.stdin.flush()
@@ -113,7 +123,7 @@ def ended_at_terminal(running, sent=None):
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core file
 
-    program = subprocess.Popen([LISP], stdin=slave, stdout=slave, stderr=err,
+    program = start([LISP], stdin=slave, stdout=slave, stderr=err,
                                env=ENV, cwd=HOME, start_new_session=True,
                                preexec_fn=take_terminal)
     shown = read_until(master, b"lisp> ")
@@ -165,6 +175,12 @@ def main():
         except Exception as e:  # report every check, whatever went wrong
             failed += 1
             print("FAIL %s: %s" % (name, e))
+        # A failed check may leave its program in an endless evaluation.
+        for program in STARTED:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+        STARTED.clear()
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

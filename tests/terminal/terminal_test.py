@@ -63,6 +63,25 @@ def screen_text(raw):
     return screen(raw).decode("utf-8", "replace")
 
 
+# Every session started, so that what a failed check left running ends.
+STARTED = []
+
+
+def end_what_is_left():
+    """Ends every session program a check left running, as a failed check
+    leaves one in its endless evaluation; those already waited for are no
+    longer this process's children, and are left alone."""
+    for s in STARTED:
+        try:
+            done, _ = os.waitpid(s.pid, os.WNOHANG)
+        except ChildProcessError:
+            continue
+        if not done:
+            os.kill(s.pid, signal.SIGKILL)
+            os.waitpid(s.pid, 0)
+    STARTED.clear()
+
+
 def write_files(folder, files):
     """Makes the files of a {name: text} table in folder; a name may hold
     a subfolder."""
@@ -112,6 +131,7 @@ class Session:
         os.close(err)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.raw = b""
+        STARTED.append(self)
         self.seen = 0  # screen bytes already matched
 
     def read_some(self, timeout):
@@ -934,6 +954,7 @@ def main():
         except Exception as e:  # report every check, whatever went wrong
             failed += 1
             print("FAIL %s: %s" % (check.__name__, e))
+        end_what_is_left()
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
