@@ -11,7 +11,8 @@
 #                                       (where it is)
 #
 # cpack -G DEB in the build folder (tools/package.sh) makes of these
-# lisp_VERSION_ARCH.deb, installing under /usr.
+# lisp_VERSION_ARCH.deb, installing under /usr; the same commit makes the
+# same package, byte for byte.
 include(GNUInstallDirs)
 
 # The manual page and the changelog are compressed in the build, so that
@@ -83,5 +84,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# Every time stamp that of the latest changelog entry, unless
+# SOURCE_DATE_EPOCH is exported (package_time.cmake).
+set(CPACK_LISP_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 include(CPack)
 set(lisp_packaged ON)

@@ -9,9 +9,11 @@
 #                           folder lisp-playground-VERSION/
 #   JOBS=n tools/package.sh ...   build with n jobs (default: all cores)
 #
-# The version is the one in CMakeLists.txt.  The tarball is reproducible:
-# names sorted, owner and group 0, every time stamp that of the latest
-# changelog entry (or SOURCE_DATE_EPOCH), no name or time in its gzip
+# The version is the one in CMakeLists.txt.  Both are reproducible, the
+# same bytes from the same commit: in the package every time stamp is that
+# of the latest changelog entry, or SOURCE_DATE_EPOCH where it is exported
+# (cmake/package_time.cmake); the tarball has its names sorted, owner and
+# group 0, every time stamp the same, and no name or time in its gzip
 # header.  What the builds print goes to build/package.log.
 set -eu
 cd "$(dirname "$0")/.."

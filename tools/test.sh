@@ -17,7 +17,10 @@ log=build/test.log
 : > "$log"
 echo "full log: $log"
 trap 'echo "full log: $log"' EXIT
-tools/deps.sh test  # says what it installs, if anything, on standard error
+# It says what it installs, if anything, and the package managers' output
+# goes to the log; where it cannot install what the build needs (a user who
+# is not root), its one line says what to do and nothing more is tried.
+DEPS_LOG=$log tools/deps.sh test || exit 1
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 failures=0
 
@@ -62,9 +65,13 @@ suite build-asan
 
 # The playground, built with emscripten and tried in headless Chromium and
 # Firefox ESR; a browser that could not be installed is skipped, as the
-# tests say (tools/deps.sh).
+# tests say, and without its npm packages (no registry) the whole of it
+# (tools/deps.sh).
 echo "== playground"
-if [ -f tests/web/node_modules/puppeteer-core/package.json ]; then
+if ! tools/npm_installed.sh web/site || ! tools/npm_installed.sh tests/web; then
+  echo "playground skipped: npm could not install the packages it is built and" \
+    "tested with (see $log)"
+else
   quietly tools/web.sh build
   out=$(mktemp)
   status=0
@@ -76,8 +83,6 @@ if [ -f tests/web/node_modules/puppeteer-core/package.json ]; then
   cat "$out"
   rm -f "$out"
   [ "$status" -eq 0 ] || failures=$((failures + 1))
-else
-  echo "playground tests skipped: puppeteer-core could not be installed from npm"
 fi
 
 seconds=${FUZZ_SECONDS:-120}

@@ -23,6 +23,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "environment"))
+import process_state  # noqa: E402
+
 lisp = os.path.abspath(sys.argv[1])
 cases = set()
 failed = set()
@@ -141,19 +145,23 @@ with tempfile.TemporaryDirectory() as folder:
               and result.stderr == b"",
               f"printed {result.stdout!r}, status {result.returncode}")
 
-# A loop of 2^31 calls that takes no pairs: it would run for minutes.
+# A loop of 2^61 calls that takes no pairs: it never ends on its own.
 endless = (b"(setq d 0)\n"
-           b"(setq w (lambda () (cond ((> d 30) t) (t (cond ((setq d "
+           b"(setq w (lambda () (cond ((> d 60) t) (t (cond ((setq d "
            b"(+ d 1)) (cond ((w) (cond ((w) (setq d (- d 1))))))))))))\n"
            b"(w)\n")
-for name, given, before in [
-        ("SIGINT at the prompt", b"(+ 1 2)\n", b"lisp> 3\nlisp> "),
-        ("SIGINT while evaluating", endless, b"lisp> d\nlisp> w\nlisp> ")]:
+# The program waits for a line once it sleeps; it evaluates once it uses
+# processor time after the prompt that read (w).
+for name, given, before, wait in [
+        ("SIGINT at the prompt", b"(+ 1 2)\n", b"lisp> 3\nlisp> ",
+         lambda pid: process_state.wait_asleep(pid, "the program to wait for a line")),
+        ("SIGINT while evaluating", endless, b"lisp> d\nlisp> w\nlisp> ",
+         process_state.wait_computing)]:
     process = start()
     process.stdin.write(given)
     process.stdin.flush()
     got = read_until(process, before)
-    time.sleep(0.2)
+    wait(process.pid)
     process.send_signal(signal.SIGINT)
     try:
         process.wait(timeout=10)

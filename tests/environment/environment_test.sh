@@ -200,17 +200,30 @@ fi
 # --- Load files.
 # A FIFO is refused without being opened: a writer waiting for a reader
 # would be let through by an open, and a reader would wait for a writer.
+# The writer is seen waiting in its open (the kernel's wait_for_partner)
+# before the program runs, and must still wait there after it.
 mkfifo "$work/fifo.lisp"
 (cd "$work" && exec sh -c 'exec 3> fifo.lisp; touch fifo_opened') &
 writer=$!
+writer_waits() {
+  [ "$(cat "/proc/$writer/wchan" 2> /dev/null)" = wait_for_partner ]
+}
+looks=0
+until writer_waits || [ "$looks" -ge 6000 ]; do
+  sleep 0.01
+  looks=$((looks + 1))
+done
 printf '\\f fifo\n(+ 1 2)\n' > "$work/fifo.in"
 want_end="lisp> ** ERROR : Not a regular file 'fifo.lisp'
 
 lisp> 3
 lisp> "
-run "$work/fifo.in" "$lisp"
-sleep 0.2
-if [ -e "$work/fifo_opened" ]; then status="the FIFO was opened"; fi
+if writer_waits; then
+  run "$work/fifo.in" "$lisp"
+  if ! writer_waits || [ -e "$work/fifo_opened" ]; then status="the FIFO was opened"; fi
+else
+  status="the FIFO's writer was never seen waiting in its open"
+fi
 result "a FIFO as load file" 1
 kill "$writer" 2> /dev/null
 wait "$writer" 2> /dev/null
@@ -292,7 +305,7 @@ printf '(+ 1 2)\n5 6\n(+ 1 \0x 2)\n9)\n(+ 3 4)\n' > "$work/pieces.in"
 "$lisp" < "$work/pieces.in" > "$work/pieces.out"
 # The pieces: "(+ 1 2)\n", "5 ", "6\n", "(+ 1 \0", "x 2)\n", "9)\n", "(+ 3",
 # " 4)\n".
-python3 "$here/trickle.py" "$lisp" "$work/pieces.in" 0.1 8 10 12 18 23 26 30 \
+python3 "$here/trickle.py" "$lisp" "$work/pieces.in" 0.005 8 10 12 18 23 26 30 \
   > "$work/out" 2> "$work/err"
 status=$?
 want_end=$(cat "$work/pieces.out")
@@ -325,7 +338,7 @@ with open(sys.argv[1] + ".cuts", "w") as f:
     f.write(" ".join(map(str, sorted(set(cuts)))))
 PYTHON
 "$lisp" < "$work/long_lines.in" > "$work/long_lines.out"
-python3 "$here/trickle.py" "$lisp" "$work/long_lines.in" 0.05 \
+python3 "$here/trickle.py" "$lisp" "$work/long_lines.in" 0.005 \
   $(cat "$work/long_lines.cuts") > "$work/out" 2> "$work/err"
 status=$?
 want_end=$(cat "$work/long_lines.out")
@@ -334,14 +347,17 @@ result "a non-blocking console, long lines in parts" 1
 want_text=""
 
 # --- Standard output left non-blocking: a slow reader must get every byte.
-# The pipe is made to hold one page, and the reader waits before it reads
-# at all; the output is compared with that of the same input to a plain
-# pipe.
+# The pipe is made to hold one page, and the reader waits until the
+# program waits for room (it sleeps, its input being a file) before it
+# reads at all; the output is compared with that of the same input to a
+# plain pipe.
 awk 'BEGIN { for (i = 0; i < 3000; i++) print "(+ " i " 1000000)" }' \
   > "$work/values.in"
 "$lisp" < "$work/values.in" > "$work/values.out"
-python3 - "$lisp" "$work/values.in" > "$work/out" 2> "$work/err" <<'PYTHON'
+python3 - "$lisp" "$work/values.in" "$here" > "$work/out" 2> "$work/err" <<'PYTHON'
 import fcntl, os, subprocess, sys, time
+sys.path.insert(0, sys.argv[3])
+import process_state
 r, w = os.pipe()
 F_SETPIPE_SZ = 1031
 fcntl.fcntl(w, F_SETPIPE_SZ, 4096)
@@ -349,7 +365,7 @@ fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
 with open(sys.argv[2], "rb") as values:
     program = subprocess.Popen([sys.argv[1]], stdin=values, stdout=w)
 os.close(w)
-time.sleep(0.3)
+process_state.wait_asleep(program.pid, "the program to wait for room")
 while True:
     piece = os.read(r, 256)
     if not piece:
@@ -367,11 +383,14 @@ result "a non-blocking standard output, read slowly" 1
 
 # A terminal left non-blocking, its open file shared by standard input and
 # output: a load file of 20,000 numbers prints each, while the terminal's
-# reader waits and then reads slowly.
+# reader waits (until the load has begun to print and the program waits
+# for room) and then reads slowly.
 awk 'BEGIN { for (i = 0; i < 20000; i++) print 100000 + i }' \
   > "$work/numbers.lisp"
-python3 - "$lisp" "$work" > "$work/out" 2> "$work/err" <<'PYTHON'
+python3 - "$lisp" "$work" "$here" > "$work/out" 2> "$work/err" <<'PYTHON'
 import fcntl, os, pty, select, struct, subprocess, sys, termios, time
+sys.path.insert(0, sys.argv[3])
+import process_state
 master, slave = pty.openpty()
 fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 fcntl.fcntl(slave, fcntl.F_SETFL, fcntl.fcntl(slave, fcntl.F_GETFL) | os.O_NONBLOCK)
@@ -397,7 +416,9 @@ def read_until(text, piece, pause):
     return shown
 read_until(b"lisp> ", 65536, 0)
 os.write(master, b"\\f numbers\r")
-time.sleep(0.5)
+process_state.wait_until("the load to print",
+                         lambda: process_state.bytes_waiting(master) >= 1024)
+process_state.wait_asleep(program.pid, "the program to wait for room")
 shown = read_until(b"lisp> ", 512, 0.0005)
 os.write(master, b"\x04")
 values = [v for v in shown.replace(b"\r", b"").split(b"\n") if v.isdigit()]

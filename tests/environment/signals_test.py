@@ -26,17 +26,29 @@ import termios
 import fcntl
 import time
 
+import process_state
+
 LISP = os.path.abspath(sys.argv[1])
 TIMEOUT = 20.0
 HOME = tempfile.mkdtemp()
 ENV = {"PATH": "/usr/bin:/bin", "HOME": HOME, "TERM": "xterm"}
 CTRL_BACKSLASH = b"\x1c"
 
-# A computation of some four million applications that allocates nothing,
-# long enough to be interrupted.
-LONG_RUN = (b"(setq d 22)\n"
+# A computation of 2^60 applications that allocates nothing and nests no
+# deeper than 60 calls: it never ends on its own, whatever the machine.
+LONG_RUN = (b"(setq d 60)\n"
             b"(setq f (lambda () (cond ((> d 0) (cond ((setq d (- d 1)) (+ (cond"
             b" ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))\n")
+
+
+# Every program started, so that what a failed check left running ends.
+STARTED = []
+
+
+def start(*args, **options):
+    program = subprocess.Popen(*args, **options)
+    STARTED.append(program)
+    return program
 
 
 def read_until(fd, text, shown=b""):
@@ -59,17 +71,18 @@ def read_until(fd, text, shown=b""):
 def sigint_on_pipes(running):
     """SIGINT while the program waits for a line, or while it evaluates."""
     err = tempfile.TemporaryFile()
-    program = subprocess.Popen([LISP], stdin=subprocess.PIPE,
+    program = start([LISP], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=err, env=ENV)
     if running:
         program.stdin.write(LONG_RUN + b"(f)\n")
         program.stdin.flush()
         read_until(program.stdout.fileno(), b"f\nlisp> ")
-        time.sleep(0.05)  # (f) is being evaluated
+        process_state.wait_computing(program.pid, TIMEOUT)  # (f) is being evaluated
     else:
         program.stdin.write(b"(+ 1 2)\n")
         program.stdin.flush()
         read_until(program.stdout.fileno(), b"3\nlisp> ")
+        process_state.wait_asleep(program.pid, "the program to wait for a line", TIMEOUT)
     program.send_signal(signal.SIGINT)
     status = program.wait(timeout=TIMEOUT)
     err.seek(0)
@@ -81,14 +94,14 @@ def sigint_during_load():
     """SIGINT during a load, once its first values have been printed: they
     reach the reader before the program ends, every line whole."""
     with open(os.path.join(HOME, "long.lisp"), "wb") as f:
-        f.write(b"(+ 1 2)\n'done\n" + LONG_RUN + b"(setq d 40)\n(f)\n")
+        f.write(b"(+ 1 2)\n'done\n" + LONG_RUN + b"(setq d 60)\n(f)\n")
     err = tempfile.TemporaryFile()
-    program = subprocess.Popen([LISP], stdin=subprocess.PIPE,
+    program = start([LISP], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=err, env=ENV)
     program.stdin.write(b"\\f " + HOME.encode() + b"/long\n")
     program.stdin.flush()
     shown = read_until(program.stdout.fileno(), b"3\ndone\nd\nf\nd\n")
-    time.sleep(0.05)  # (f) is being evaluated
+    process_state.wait_computing(program.pid, TIMEOUT)  # (f) is being evaluated
     program.send_signal(signal.SIGINT)
     status = program.wait(timeout=TIMEOUT)
     shown += program.stdout.read()
@@ -110,7 +123,7 @@ def ended_at_terminal(running, sent=None):
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core file
 
-    program = subprocess.Popen([LISP], stdin=slave, stdout=slave, stderr=err,
+    program = start([LISP], stdin=slave, stdout=slave, stderr=err,
                                env=ENV, cwd=HOME, start_new_session=True,
                                preexec_fn=take_terminal)
     shown = read_until(master, b"lisp> ")
@@ -119,10 +132,11 @@ def ended_at_terminal(running, sent=None):
             os.write(master, line + b"\r")
             shown = read_until(master, b"\nlisp> ", shown)
         os.write(master, b"(f)\r")
-        time.sleep(0.1)  # (f) is being evaluated
+        shown = read_until(master, b"(f)\r\n", shown)
+        process_state.wait_computing(program.pid, TIMEOUT)  # (f) is being evaluated
     else:
         os.write(master, b"(+ 1")  # a line being typed
-        time.sleep(0.1)
+        shown = read_until(master, b"(+ 1", shown)
     if sent is None:
         os.write(master, CTRL_BACKSLASH)
     else:
@@ -161,6 +175,12 @@ def main():
         except Exception as e:  # report every check, whatever went wrong
             failed += 1
             print("FAIL %s: %s" % (name, e))
+        # A failed check may leave its program in an endless evaluation.
+        for program in STARTED:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+        STARTED.clear()
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -13,7 +13,9 @@
 # the built program does, also alone in that root where it is static and
 # the test runs as root.  Its manual page is the source's with the version
 # in the header, its changelog's latest entry is the version, and lintian,
-# where it is installed, reports no error and no warning.
+# where it is installed, reports no error and no warning.  Every time stamp
+# in it is that of the changelog's latest entry, or an exported
+# SOURCE_DATE_EPOCH, and a second build is the same package byte for byte.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -23,11 +25,38 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL package: $*"; echo "0 passed, 1 failed"; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" \
-  > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+# package FOLDER [SOURCE_DATE_EPOCH]: the package, made into FOLDER.
+package() {
+  folder=$work/$1
+  if [ -n "${2:-}" ]; then
+    set -- env SOURCE_DATE_EPOCH="$2"
+  else
+    set -- env -u SOURCE_DATE_EPOCH
+  fi
+  "$@" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$folder" \
+    > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+}
+package out
 arch=$(dpkg --print-architecture)
 deb=$work/out/lisp_${version}_$arch.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+
+# The same package from every build; the time of the build is in none.
+# other_stamps TIME DEB: the time stamps in DEB other than TIME.
+other_stamps() {
+  python3 "$here/stamps.py" "$2" | awk -v time="$1" '$1 != time'
+}
+stamp=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Timestamp)
+others=$(other_stamps "$stamp" "$deb")
+[ -z "$others" ] ||
+  fail "time stamps other than the changelog's $stamp: $(echo "$others" | head -n 3)"
+package again
+cmp -s "$deb" "$work/again/$(basename "$deb")" ||
+  fail "a second build of the package differs from the first"
+package epoch 1000000000
+others=$(other_stamps 1000000000 "$work/epoch/$(basename "$deb")")
+[ -z "$others" ] ||
+  fail "time stamps other than SOURCE_DATE_EPOCH: $(echo "$others" | head -n 3)"
 
 # The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -28,6 +28,10 @@ import random
 import termios
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "environment"))
+import process_state  # noqa: E402
+
 LISP = os.path.abspath(sys.argv[1])
 SANITIZED = sys.argv[2:] == ["ON"]  # a sanitizer build
 TIMEOUT = 20.0  # seconds to wait for any one expected text
@@ -39,11 +43,11 @@ TAB, BACKSPACE = "\t", "\x7f"
 HISTORY = ".lisp_history"  # the history file, in the home folder
 LOCK = ".lisp_history.lock"  # its lock, made beside a history file in use
 
-# A computation of some 2^40 applications that allocates nothing and nests
-# no deeper than 40: it cannot finish before it is interrupted, however
-# fast the machine.  The checks that let it end set d lower first.
+# A computation of 2^60 applications that allocates nothing and nests no
+# deeper than 60 calls: it never ends on its own, whatever the machine, and
+# is stopped by what the check sends it once it is seen to run.
 LONG_RUN = [
-    "(setq d 40)",
+    "(setq d 60)",
     "(setq f (lambda () (cond ((> d 0) (cond ((setq d (- d 1)) (+ (cond"
     " ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))",
 ]
@@ -57,6 +61,25 @@ def screen(raw):
 
 def screen_text(raw):
     return screen(raw).decode("utf-8", "replace")
+
+
+# Every session started, so that what a failed check left running ends.
+STARTED = []
+
+
+def end_what_is_left():
+    """Ends every session program a check left running, as a failed check
+    leaves one in its endless evaluation; those already waited for are no
+    longer this process's children, and are left alone."""
+    for s in STARTED:
+        try:
+            done, _ = os.waitpid(s.pid, os.WNOHANG)
+        except ChildProcessError:
+            continue
+        if not done:
+            os.kill(s.pid, signal.SIGKILL)
+            os.waitpid(s.pid, 0)
+    STARTED.clear()
 
 
 def write_files(folder, files):
@@ -108,6 +131,7 @@ class Session:
         os.close(err)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.raw = b""
+        STARTED.append(self)
         self.seen = 0  # screen bytes already matched
 
     def read_some(self, timeout):
@@ -147,6 +171,25 @@ class Session:
         """Types text and Enter, then waits for the result and a new prompt."""
         self.type(text + "\r")
         self.expect(shows + "\nlisp> ")
+
+    def computing(self):
+        """Waits until the line just entered is being evaluated: the program
+        uses processor time (see process_state.wait_computing)."""
+        process_state.wait_computing(self.pid, TIMEOUT, lambda: self.read_some(0.005))
+
+    def signals_taken(self):
+        """Waits until the program has taken every signal sent to it."""
+        process_state.wait_signals_taken(self.pid, TIMEOUT, lambda: self.read_some(0.005))
+
+    def type_read(self, keys):
+        """Types keys and waits until the program has read them all."""
+        keys = keys if isinstance(keys, bytes) else keys.encode()
+        before = process_state.bytes_read(self.pid)
+        self.type(keys)
+        process_state.wait_until(
+            "the program to read %r" % keys,
+            lambda: process_state.bytes_read(self.pid) >= before + len(keys),
+            TIMEOUT, lambda: self.read_some(0.005))
 
     def finish(self):
         """Waits for the end of the program; returns its exit status."""
@@ -235,11 +278,11 @@ def ctrl_c_stops_an_evaluation():
         s.line(text, text.split()[1])
     s.type("(f)\r")
     s.expect("(f)\n")
-    time.sleep(0.3)
+    s.computing()
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")
     s.line("(+ 2 2)", "4")          # the program goes on as after any error
-    s.line("(> 40 d)", "t")         # d stays lowered: nothing is rolled back
+    s.line("(> 60 d)", "t")         # d stays lowered: nothing is rolled back
     s.end_of_input()
 
 
@@ -255,21 +298,43 @@ def typed_ahead_while_evaluating():
 
     s = Session()
     s.expect("lisp> ")
-    s.line("(setq d 24)", "d")
-    s.line(LONG_RUN[1], "f")
+    for text in LONG_RUN:
+        s.line(text, text.split()[1])
     s.type("(f)\r")
     s.expect("(f)\n")
     start = s.seen
-    time.sleep(0.3)
-    s.type("\x1a")
+    s.computing()
+    # As much as the terminal takes while the evaluation runs; the rest
+    # once the editor reads again.  The evaluation is ended by a SIGINT
+    # sent to the program: the one of the Ctrl-C key would throw away
+    # what was typed.
     ahead = (" " * 5000 + "(+ 40 2)\r(+ 1 2)\r").encode()
+    flags = fcntl.fcntl(s.fd, fcntl.F_GETFL)
+    fcntl.fcntl(s.fd, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    try:
+        while ahead:
+            ahead = ahead[os.write(s.fd, ahead):]
+    except BlockingIOError:
+        pass
+    finally:
+        fcntl.fcntl(s.fd, fcntl.F_SETFL, flags)
+    s.computing()                   # still evaluating
+    os.kill(s.pid, signal.SIGINT)
     writer = threading.Thread(target=send_all, args=(s, ahead))
     writer.start()
-    s.expect("16777216\nlisp> ")
-    assert screen(s.raw)[start:s.seen] == b"16777216\nlisp> ", \
+    s.expect("** ERROR : Interrupted\n\nlisp> ")
+    assert screen(s.raw)[start:s.seen] == b"** ERROR : Interrupted\n\nlisp> ", \
         "echoed: %r" % screen(s.raw)[start:s.seen][:200]
     s.expect("(+ 40 2)\n" + "lisp> " * 5 + "42\nlisp> (+ 1 2)\n3\nlisp> ")
     writer.join()
+    s.line(LONG_RUN[0], "d")        # the interrupted (f) left d lowered
+    s.type("(f)\r")
+    s.expect("(f)\n")
+    s.computing()
+    s.type("\x1a")                  # Ctrl-Z: no stop, so Ctrl-C still reaches it
+    s.type(CTRL_C)
+    s.expect("** ERROR : Interrupted\n\nlisp> ")
+    s.line("(+ 1 2)", "3")
     s.end_of_input()
     assert s.modes[3] & termios.ICANON and s.modes[3] & termios.ECHO, \
         "terminal left quiet"
@@ -294,8 +359,8 @@ def terminal_given_back_after_an_evaluation():
                                                [False] * 7 + [True] * 7):
         s = Session(limits={resource.RLIMIT_CORE: 0})
         s.expect("lisp> ")
-        s.line("(setq d 24)", "d")
-        s.line(LONG_RUN[1], "f")
+        for text in LONG_RUN:
+            s.line(text, text.split()[1])
         if typing:
             name += " while a line is typed"
             s.type("(+ 1")
@@ -303,7 +368,7 @@ def terminal_given_back_after_an_evaluation():
         else:
             s.type("(f)\r")
             s.expect("(f)\n")
-            time.sleep(0.3)
+            s.computing()
         end(s)
         try:
             status = s.finish()
@@ -336,23 +401,27 @@ def ignored_signals_stay_ignored():
     s.expect("(+ 1 ")
     for sent in (signal.SIGHUP, signal.SIGTERM):
         os.kill(s.pid, sent)
-    time.sleep(0.1)
+    s.signals_taken()
     s.line("2)", "3")
-    s.line("(setq d 20)", "d")
-    s.line(LONG_RUN[1], "f")
+    for text in LONG_RUN:
+        s.line(text, text.split()[1])
     s.type("(f)\r")
     s.expect("(f)\n")
+    s.computing()
     for sent in (signal.SIGHUP, signal.SIGTERM):
         os.kill(s.pid, sent)
-    s.expect("1048576\nlisp> ")
+    s.signals_taken()
+    s.computing()                   # the evaluation goes on
+    s.type(CTRL_C)
+    s.expect("** ERROR : Interrupted\n\nlisp> ")
+    s.line("(+ 1 2)", "3")
     s.end_of_input()
 
 
 def ctrl_c_stops_a_load():
     """Ctrl-C during a load stops the whole load, whether it evaluates or
     only reads: nothing more of the file is read."""
-    # Some thousand million applications: only Ctrl-C ends them in time.
-    endless = ["(setq d 30)", LONG_RUN[1], "(f)", "(+ 100 1)"]
+    endless = LONG_RUN + ["(f)", "(+ 100 1)"]
     s = Session({"slow.lisp": "\n".join(endless) + "\n"})
     # A terabyte of NUL bytes, taken as one endless name, costs no disk.
     with open(os.path.join(s.work, "zeros.lisp"), "wb") as f:
@@ -360,14 +429,14 @@ def ctrl_c_stops_a_load():
     s.expect("lisp> ")
     s.type("\\f slow\r")
     s.expect("\nd\nf\n")
-    time.sleep(0.3)
+    s.computing()
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")    # no 101 before it
     s.line("(+ 2 2)", "4")
-    s.line("(> 30 d)", "t")          # what the load did stays done
+    s.line("(> 60 d)", "t")          # what the load did stays done
     s.type("\\f zeros\r")
     s.expect("\\f zeros\n")
-    time.sleep(0.3)
+    s.computing()
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")
     s.line("(+ 2 2)", "4")
@@ -742,8 +811,7 @@ def pasted_with_markers():
     s.expect("2\nlisp> ")
     s.expect("4\nlisp> ")
     for part in [start[:3], start[3:] + "(* 6", " 7)\x1b[2", "01~"]:
-        s.type(part)
-        time.sleep(0.1)
+        s.type_read(part)           # each part read on its own
     s.line("", "42")
     s.line("(+ 10 3" + "\x1bb" + "2" + CTRL_E + ")", "33")   # Meta-B
     s.line("(+ 1 4" + "\x1b[D" + "2" + CTRL_E + ")", "25")   # left arrow
@@ -802,10 +870,10 @@ def signals_while_a_line_is_typed():
     s.expect("(+ 1 ")
     for columns in (40, 100):
         fcntl.ioctl(s.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
-        time.sleep(0.1)
+        s.signals_taken()
     for sent in (signal.SIGTSTP, signal.SIGCONT):
         os.kill(s.pid, sent)
-        time.sleep(0.1)
+        s.signals_taken()
     s.line("2)", "3")
     os.kill(s.pid, signal.SIGTERM)
     status = s.finish()
@@ -841,7 +909,7 @@ def half_a_terminal():
                        stderr=subprocess.PIPE, timeout=TIMEOUT)
     os.close(slave)
     out = b""
-    while select.select([master], [], [], 0.2)[0]:
+    while select.select([master], [], [], TIMEOUT)[0]:  # until the program's end
         try:
             data = os.read(master, 65536)
         except OSError:
@@ -886,6 +954,7 @@ def main():
         except Exception as e:  # report every check, whatever went wrong
             failed += 1
             print("FAIL %s: %s" % (check.__name__, e))
+        end_what_is_left()
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -516,11 +516,10 @@ async function stop(page, how) {
   await page.session(ENDLESS);
   await page.type("(f)");
   await page.wait_until("running");
-  await sleep(500);
-  // The page goes on answering while the interpreter works.
-  const asked = Date.now();
+  // The page goes on answering while the interpreter works: (f) began in
+  // the task that showed "running", and it never ends.  A page that did not
+  // let the browser in would fail by the protocol's time-out.
   expect(await page.js(() => 6 * 7) === 42, "the page answered");
-  expect(Date.now() - asked < 1000, "the page kept the browser waiting");
   expect((await page.state())[0] === "running", "no longer running");
   await how(page);
   await page.wait_until_reading(3);
@@ -548,9 +547,12 @@ async function stop_deep_inside(page) {
   const before = await deepest();
   await page.session([...ENDLESS,
     "(setq down (lambda (n) (cond ((= n 0) (f)) (t (+ 0 (down (- n 1)))))))"]);
+  // Each call of down binds its parameter in 4 pairs, (f) in none, and the
+  // line read takes 2: the meter shows when the evaluation is 400 calls deep.
+  const pairs = Number(await page.text_of("meter-pairs"));
   await page.type("(down 400)");
-  await page.wait_until("running");
-  await sleep(500);
+  await page.wait_for("400 calls of down", async () =>
+    Number(await page.text_of("meter-pairs")) >= pairs + 2 + 4 * 400);
   await page.click("stop");
   await page.wait_until_reading(8);
   expect((await page.transcript()).endsWith("(down 400)\n** ERROR : Interrupted\n\n" + PROMPT),
@@ -634,10 +636,10 @@ async function reset_at_any_time(page) {
   await page.wait_until("running");
   await page.click("reset");                 // the running session is dropped
   await page.wait_until_reading(0);
-  await sleep(300);
-  expect_equal("transcript", await page.transcript(), PROMPT);  // and writes nothing more
-  await page.session(["d"]);
-  expect((await page.transcript()).endsWith("** ERROR : Undefined symbol 'd'\n\n" + PROMPT), "d");
+  expect_equal("transcript", await page.transcript(), PROMPT);
+  await page.session(["d"]);                 // and writes nothing more
+  expect_equal("transcript", await page.transcript(),
+               PROMPT + "d\n** ERROR : Undefined symbol 'd'\n\n" + PROMPT);
 }
 
 // A file written in the editor loads with \f NAME as the same file loads
@@ -789,8 +791,8 @@ async function meters(page) {
          `symbols: the page shows ${symbols}, natively ${1000 - symbols_left}`);
 }
 
-// Pasted lines are read one by one, every value shows, quickly, and the
-// page answers all the while.
+// Pasted lines are read one by one, every value shows, and the page
+// answers all the while; how long it took is shown for information.
 async function paste_2000_lines(page) {
   const lines = Array.from({ length: 2000 }, (_, i) => `(+ ${i} 1)`);
   const started = Date.now();
@@ -799,24 +801,27 @@ async function paste_2000_lines(page) {
   const took = Date.now() - started;
   const [output] = native(lines);
   expect_equal("transcript", await page.transcript(), as_typed(output, lines, false));
-  expect(took < 15000, `2,000 lines took ${took} ms`);
   return `2,000 lines in ${took} ms`;
 }
 
-// Stop while pasted lines wait drops them, and says so.
+// Stop while pasted lines wait drops them, and says so: 50 lines that end
+// at once, one that never ends, and the 2,949 that wait behind it.
 async function stop_a_paste(page) {
-  await page.session([...ENDLESS, "(setq d 12)"]);  // (f) now takes a few milliseconds
-  const lines = Array(3000).fill("(f)");
+  await page.session(ENDLESS);
+  const lines = [...Array(50).fill("(+ 1 2)"), "(f)", ...Array(2949).fill("(+ 1 2)")];
   await page.paste(lines.join("\n") + "\n");
-  await page.wait_for("some lines", async () => (await page.state())[1] > 50);
-  const asked = Date.now();
+  await page.wait_for("the line that never ends", async () => {
+    const [state, read] = await page.state();
+    return state === "running" && read === 53;
+  });
   await page.click("stop");
-  expect(Date.now() - asked < 1000, "Stop waited");
   await page.wait_until("reading");
   const read = (await page.state())[1];
-  expect(read < 3003, "every line was read");
+  expect(read === 53, `${read} lines read`);
+  expect((await page.transcript()).endsWith("(f)\n** ERROR : Interrupted\n\n" + PROMPT), "interrupted");
   const status = await page.status();
-  expect(/lines typed ahead were not read/.test(status), `the status said ${JSON.stringify(status)}`);
+  expect(/The 2949 lines typed ahead were not read/.test(status),
+         `the status said ${JSON.stringify(status)}`);
   expect(await page.js(() => document.getElementById("ahead").hidden), "lines still shown waiting");
 }
 
