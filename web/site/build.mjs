@@ -1,5 +1,6 @@
 // Puts the page into the site folder given as the argument (tools/web.sh):
 // the scripts of src/ and the editor's library bundled into playground.js,
+// Graphviz for the stepper's pictures into layout.js,
 // beside index.html and playground.css, and the tutorial (docs/tutorial.md
 // of the source tree) as tutorial.md, where the tree has one.
 //
@@ -16,16 +17,19 @@ if (site === undefined) {
   process.exit(2);
 }
 
-await build({
-  entryPoints: [join(here, "src", "main.js")],
+const bundle = (entry, outfile) => build({
+  entryPoints: [join(here, "src", entry)],
   bundle: true,
   minify: true,
   format: "iife",
   target: ["chrome100", "firefox115"],
-  outfile: join(site, "playground.js"),
+  outfile: join(site, outfile),
   legalComments: "none",
   logLevel: "warning",
 });
+await bundle("main.js", "playground.js");
+// The layout library of the pictures of values, loaded when first needed.
+await bundle("diagram_layout.js", "layout.js");
 for (const file of ["index.html", "playground.css"]) {
   copyFileSync(join(here, file), join(site, file));
 }

@@ -38,6 +38,13 @@ export const hooks = {
   files: () => new Map(),     // file name -> text
   originals: new Map(),       // the module's own files (the examples)
   on_examples: () => {},      // called once with the module's example files
+  // For the stepper (stepper.js): a new session has started; a line is
+  // about to be handed to the interpreter (its exports, the line); the
+  // interpreter asks for a new line, with more lines typed ahead or not,
+  // or its session has ended (more: false).
+  session_started: () => {},
+  line_given: () => {},
+  reading: () => {},
 };
 
 const view = $("console");
@@ -165,6 +172,7 @@ class session {
       deliver(this.take_piece(size));  // the rest of a long line
       return;
     }
+    hooks.reading(this.instance.exports, this.typed.length > 0);
     this.reader = { size, deliver };
     this.serve_typed();
   }
@@ -202,6 +210,7 @@ class session {
     this.lines.push(text);
     this.note_names(text);
     this.rest = encoder.encode(text + "\n");
+    hooks.line_given(this.instance.exports, text);
     this.stop_requested = false;
     if (view.dataset.state !== "running") {
       set_state("running");
@@ -373,6 +382,7 @@ class session {
     log.add(this.decoder.decode());  // the end of an unfinished character
     log.flush();
     show_meters(this.instance.exports);
+    hooks.reading(this.instance.exports, false);
     this.finish(end_message(log.last_output_line, this.end_of_input, exit_status));
   }
 
@@ -447,6 +457,13 @@ export function start_session() {
   }
   show_status("Loading…");
   current = new session();
+  hooks.session_started();
+}
+
+// Whether the session waits for a line with nothing typed ahead.
+export function session_idle() {
+  return current !== null && !current.ended && current.reader !== null &&
+    current.typed.length === 0;
 }
 
 export function session_active() {
@@ -551,6 +568,15 @@ export function bound_names() {
   return current.completions("").names;
 }
 
+// What Enter does: the input's lines are typed into the console.
+export function enter_input() {
+  const lines = line.value.split(/\r\n|\r|\n/);
+  line.value = "";
+  draft = "";
+  fit_line();
+  return submit_lines(lines);
+}
+
 let kill = "";        // the text Ctrl-U or Ctrl-K took, for Ctrl-Y
 let tab_leaves = false;  // after Escape, Tab moves the focus on
 
@@ -572,11 +598,7 @@ line.addEventListener("keydown", (event) => {
     tab_leaves = false;
     return;
   } else if (key === "Enter" && !event.altKey && !event.metaKey && !event.ctrlKey) {
-    const lines = line.value.split(/\r\n|\r|\n/);
-    line.value = "";
-    draft = "";
-    fit_line();
-    submit_lines(lines);
+    enter_input();
   } else if (key === "ArrowUp" && plain && !event.ctrlKey) {
     recall(-1);
   } else if (key === "ArrowDown" && plain && !event.ctrlKey) {

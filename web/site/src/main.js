@@ -13,6 +13,7 @@ import {
 } from "./files.js";
 import { share_link, shared_content, holds_link, forget_link } from "./share.js";
 import { show_tutorial } from "./tutorial.js";
+import "./stepper.js";
 
 const $ = (id) => document.getElementById(id);
 const status = $("status");

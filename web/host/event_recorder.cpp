@@ -1,0 +1,137 @@
+// The playground's recorder of evaluation events (eval/events.h), for its
+// stepper (site/src/stepper.js): while the page has it on, every event of
+// the evaluation goes into a fixed buffer of records, which the page reads
+// once the evaluation is over and plays back step by step.  A record holds
+// words of the store, read afterwards through store_view.cpp.  Past the
+// buffer's end events are counted, not kept, and the evaluation goes on to
+// its value.  On request each event is also written as its line of text
+// (event_text.h), for the tests that compare the events of this build with
+// those of the native one.  Between steps the page keeps a lighter watch:
+// only the values of the forms evaluated at the top, which the console
+// prints, so that a value clicked in the transcript can be drawn.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "event_text.h"
+#include "eval/events.h"
+#include "eval/lookup.h"
+#include "memory/store.h"
+
+namespace {
+
+// The steps kept of one evaluation; the page says so.
+constexpr int step_limit = 100000;
+// The text kept of one evaluation's events, a guarded end for the tests.
+constexpr std::size_t text_limit = std::size_t{1} << 20;
+
+// One event, as the page reads it: nine 32-bit numbers.
+struct record {
+  std::int32_t kind;
+  std::int32_t depth;
+  std::uint32_t form;
+  std::uint32_t value;
+  std::uint32_t symbol;
+  std::int32_t index;
+  std::int32_t pairs;    // in use after the event
+  std::int32_t symbols;  // in use after the event
+  std::uint32_t global;  // the global environment after the event
+};
+static_assert(sizeof(record) == 36);
+
+record records[step_limit];
+int recorded = 0;
+int not_kept = 0;
+bool text_wanted = false;
+bool text_cut = false;
+std::string text;
+// The value of the last form evaluated at the top, kept past the limit.
+lisp::cell top_value = lisp::nil;
+bool top_value_given = false;
+
+void keep(const lisp::eval_event& event) {
+  if (recorded < step_limit) {
+    records[recorded++] = record{
+        static_cast<std::int32_t>(event.kind), event.depth,
+        static_cast<std::uint32_t>(event.form), static_cast<std::uint32_t>(event.value),
+        static_cast<std::uint32_t>(event.symbol), event.index, lisp::cons_pt,
+        lisp::symbol_pt, static_cast<std::uint32_t>(lisp::top_env)};
+  } else {
+    ++not_kept;
+  }
+}
+
+void listen(const lisp::eval_event& event) {
+  keep(event);
+  if (event.kind == lisp::eval_event_kind::value_returned && event.depth == 1) {
+    top_value = event.value;
+    top_value_given = true;
+  }
+  if (text_wanted && !text_cut) {
+    if (text.size() < text_limit) {
+      lisp::append_event_text(event, text);
+    } else {
+      text_cut = true;
+      text += "(no more)\n";
+    }
+  }
+}
+
+// The lighter watch: the values of the forms at the top.
+void listen_for_values(const lisp::eval_event& event) {
+  if (event.kind == lisp::eval_event_kind::value_returned && event.depth == 1) keep(event);
+}
+
+void forget() {
+  recorded = 0;
+  not_kept = 0;
+  text_cut = false;
+  text.clear();
+  top_value = lisp::nil;
+  top_value_given = false;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts recording the events from the next evaluation on, forgetting those
+// recorded before; with_text: each also as its line of text.
+EMSCRIPTEN_KEEPALIVE void lisp_events_start(int with_text) {
+  forget();
+  text_wanted = with_text != 0;
+  lisp::eval_events = listen;
+}
+
+// Records from the next evaluation on only the values of the forms
+// evaluated at the top (value_returned at depth 1), forgetting the rest.
+EMSCRIPTEN_KEEPALIVE void lisp_events_watch_values() {
+  forget();
+  text_wanted = false;
+  lisp::eval_events = listen_for_values;
+}
+
+// Stops recording; what was recorded stays until the next start.
+EMSCRIPTEN_KEEPALIVE void lisp_events_stop() { lisp::eval_events = nullptr; }
+
+// The records kept, step_limit at most, and where they are in memory.
+EMSCRIPTEN_KEEPALIVE int lisp_events_kept() { return recorded; }
+EMSCRIPTEN_KEEPALIVE const record* lisp_events_records() { return records; }
+
+// The events that came after the buffer was full.
+EMSCRIPTEN_KEEPALIVE int lisp_events_not_kept() { return not_kept; }
+
+// Whether a form at the top gave a value while recording, and the last
+// such value, recorded or not.
+EMSCRIPTEN_KEEPALIVE int lisp_events_gave_value() { return top_value_given ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE lisp::cell lisp_events_last_value() { return top_value; }
+
+// The most steps one recording keeps.
+EMSCRIPTEN_KEEPALIVE int lisp_events_limit() { return step_limit; }
+
+// The lines of the events recorded with text, ended by a NUL.
+EMSCRIPTEN_KEEPALIVE const char* lisp_events_text() { return text.c_str(); }
+
+}  // extern "C"
