@@ -5,6 +5,7 @@
 #include "base/stack_guard.h"
 #include "eval/builtins.h"
 #include "eval/descriptors.h"
+#include "eval/events.h"
 #include "eval/forms.h"
 #include "eval/lookup.h"
 #include "eval/routine.h"
@@ -19,18 +20,64 @@ namespace lisp {
 namespace {
 
 cell eval_pair(cell e, cell env);
+cell eval_pair_listening(cell e, cell env);
+
+// eval in the instance of the evaluator that listening says.
+template <bool listening>
+cell eval_in(cell e, cell env);
+template <bool listening>
+cell eval_values(cell list, cell env);
 
 [[noreturn]] void not_function(cell func) {
   throw_error("Not function %s", sprint_e(func));
 }
 
+// ---------------------------------------------------------------------------
+// Listening
+//
+// While a listener is set (eval/events.h), an evaluation takes the
+// listening instance of the evaluator below, `listening` true: every form
+// goes the general application's way, which gives the same values as the
+// routes, and each step is told to the listener.  The other instance, the
+// one of every evaluation while nobody listens, has no trace of it: the
+// choice is made once, where an evaluation comes in through `eval`.
+
+// The number of forms in tail position (the value that cond chooses, the
+// body of a closure, the expansion of a macro) evaluated in one frame
+// before the next one takes a frame of its own.
+constexpr int tail_depth = 64;
+
+// The forms entered in one frame of the listening evaluator: the form it
+// was called for and those in tail position after it, whose values are all
+// the value of the last.
+struct entered_forms {
+  cell form[tail_depth + 1];
+  int count = 0;
+};
+
+int listening_depth = 0;  // the evaluations in progress, while listening
+bool error_told = false;  // the error unwinding now has been told
+
+inline void tell(eval_event_kind kind, cell form, cell value, cell symbol = nil,
+                 int index = 0) {
+  eval_event event;
+  event.kind = kind;
+  event.form = form;
+  event.value = value;
+  event.symbol = symbol;
+  event.index = index;
+  event.depth = listening_depth;
+  eval_events(event);
+}
+
 // eval for the operands of a form.  Most of them are numbers and symbols,
 // which are worth their value here without a call of eval; only a nested
 // form needs the call, and with it the stack check.
+template <bool listening = false>
 inline cell eval_operand(cell e, cell env) {
   if (e == nil || is_number(e)) return e;
   if (is_symbol(e)) return symbol_value(e, env);
-  return eval(e, env);
+  return eval_in<listening>(e, env);
 }
 
 // The value of an operand that is a constant or a symbol.
@@ -79,7 +126,7 @@ inline cell eval_operand(cell e, cell env) {
     case element_kind::form:
       return eval_pair(e, env);
     default:
-      return eval(e, env);
+      return eval_in<false>(e, env);
   }
 }
 
@@ -186,20 +233,26 @@ inline void take_args(cell func, cell args, int required, cell (&arg)[3]) {
 
 // Applies the function descriptor fbody, the value of the operator
 // expression func: the count checked before any argument is evaluated.
+template <bool listening>
 cell apply_function(cell func, cell fbody, cell args, cell env) {
   const function_routine f = decode_function(pair_of(fbody).cdr_e);
   if (f.fn == nullptr) [[unlikely]] {
     bad_descriptor(func, fbody, args);
   }
   if (f.code == arity_list) {
-    return std::get<routine1>(*f.fn)(eval_list(args, env));
+    return std::get<routine1>(*f.fn)(eval_values<listening>(args, env));
   }
   const int n = values_taken(f.code);
   cell arg[3] = {};
   // Code 0 ignores any arguments given.
   if (f.code != arity_0) take_args(func, args, n, arg);
-  return invoke(*f.fn, n, env,
-                [&](int i) { return eval_operand(arg[i], env); });
+  return invoke(*f.fn, n, env, [&](int i) {
+    const cell value = eval_operand<listening>(arg[i], env);
+    if constexpr (listening) {
+      tell(eval_event_kind::argument_value, arg[i], value, nil, i);
+    }
+    return value;
+  });
 }
 
 // A route's call of its routine, with the arguments in its record.  Out of
@@ -289,11 +342,39 @@ cell recorded_choice(const form_record& r, cell clauses, cell env) {
 // Closures and macro objects
 
 // eval_list from the walk w on, adding the values to the end of values.
-cell eval_rest(list_walk& w, list_end values, cell env) {
-  for (; !w.done(); w.next()) {
-    values = add_at_end(values, eval(w.element(), env));
+// Listening, each value is told as the argument of index i on.
+template <bool listening = false>
+cell eval_rest(list_walk& w, list_end values, cell env, int i = 0) {
+  for (; !w.done(); w.next(), ++i) {
+    const cell value = eval_in<listening>(w.element(), env);
+    if constexpr (listening) {
+      tell(eval_event_kind::argument_value, w.element(), value, nil, i);
+    }
+    values = add_at_end(values, value);
   }
   return values.first;
+}
+
+// eval_list in the instance that listening says.
+template <bool listening>
+cell eval_values(cell list, cell env) {
+  list_walk w(list);
+  return eval_rest<listening>(w, list_end{}, env);
+}
+
+// Tells the bindings that bind_params made of params to values, which took
+// the pairs from pairs_before on: three each, and the copy of a captured
+// environment with the first.
+void tell_bindings(cell params, cell values, int pairs_before) {
+  int pairs = cons_pt - pairs_before;
+  const int n = list_len(params);
+  for (list_walk w(params); !w.done(); w.next()) {
+    const int taken = pairs - 3 * (n - 1);
+    tell(eval_event_kind::binding_made, nil, car(values), w.element(),
+         pairs == 0 ? 0 : taken);
+    pairs -= taken;
+    values = cdr(values);
+  }
 }
 
 // The environment of the body of the closure route of record r, applied to
@@ -359,6 +440,7 @@ struct body_call {
 // arguments (a closure's evaluated first to last) bound to the parameters
 // in front of the captured environment and env.  Its elements after the
 // tag are the parameters, the body and the captured environment.
+template <bool listening = false>
 body_call enter_body(cell func, cell fbody, cell args, cell env) {
   const cell rest = pair_of(fbody).cdr_e;
   const cell params = car(rest);
@@ -369,9 +451,13 @@ body_call enter_body(cell func, cell fbody, cell args, cell env) {
     const int required = list_len(params);
     check_arg_count(func, required, list_len(args));
   }
-  const cell values =
-      pair_of(fbody).car_e == lambda_sym ? eval_list(args, env) : args;
-  return body_call{body, bind_params(params, values, captured, env)};
+  const cell values = pair_of(fbody).car_e == lambda_sym
+                          ? eval_values<listening>(args, env)
+                          : args;
+  const int pairs_before = cons_pt;
+  const body_call b{body, bind_params(params, values, captured, env)};
+  if constexpr (listening) tell_bindings(params, values, pairs_before);
+  return b;
 }
 
 inline bool is_closure_or_macro(cell fbody) {
@@ -383,12 +469,18 @@ inline bool is_closure_or_macro(cell fbody) {
 // What the general application of the closure or macro object fbody goes
 // on with: a closure's body in its environment, or a macro's expansion in
 // the caller's env.  Out of the frame of the form, which stays small.
+// Listening, e is the form applied, whose macro expansion is told.
+template <bool listening>
 [[gnu::noinline]] body_call next_of_body(cell func, cell fbody, cell args,
-                                         cell env) {
+                                         cell env, cell e) {
   interrupt_check();
-  const body_call b = enter_body(func, fbody, args, env);
+  const body_call b = enter_body<listening>(func, fbody, args, env);
   if (pair_of(fbody).car_e == lambda_sym) return b;
-  return body_call{eval(b.body, b.env), env};
+  const cell expansion = eval_in<listening>(b.body, b.env);
+  if constexpr (listening) {
+    tell(eval_event_kind::macro_expanded, e, expansion);
+  }
+  return body_call{expansion, env};
 }
 
 // ---------------------------------------------------------------------------
@@ -396,37 +488,70 @@ inline bool is_closure_or_macro(cell fbody) {
 
 // The general application of fbody, the value of the operator expression
 // func, to the argument list args.
+template <bool listening = false>
 cell apply_value(cell func, cell fbody, cell args, cell env) {
   if (!is_pair(fbody)) not_function(func);
   const cell ftype = pair_of(fbody).car_e;
-  if (ftype == func_sym) return apply_function(func, fbody, args, env);
+  if (ftype == func_sym) {
+    return apply_function<listening>(func, fbody, args, env);
+  }
   if (ftype == sform_sym) return apply_special_form(func, fbody, args, env);
   if (!is_closure_or_macro(fbody)) not_function(func);
   interrupt_check();
-  const body_call b = enter_body(func, fbody, args, env);
-  const cell value = eval(b.body, b.env);
-  return ftype == lambda_sym ? value : eval(value, env);
+  const body_call b = enter_body<listening>(func, fbody, args, env);
+  const cell value = eval_in<listening>(b.body, b.env);
+  return ftype == lambda_sym ? value : eval_in<listening>(value, env);
 }
 
-// The number of forms in tail position (the value that cond chooses, the
-// body of a closure, the expansion of a macro) evaluated in one frame
-// before the next one takes a frame of its own.
-constexpr int tail_depth = 64;
+// The special form that fbody, a special-form descriptor, names, or null.
+routine2 special_form_of(cell fbody) {
+  if (!is_pair(fbody) || pair_of(fbody).car_e != sform_sym) return nullptr;
+  const routine* r =
+      find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
+  return r == nullptr ? nullptr : std::get<routine2>(*r);
+}
+
+// cond_choice for the cond form e of the clause list clauses, listening:
+// the clause chosen is told with its position.
+cell listening_choice(cell e, cell clauses, cell env) {
+  int i = 0;
+  for (list_walk w(clauses); !w.done(); w.next(), ++i) {
+    const cell clause = w.element();
+    if (eval_in<true>(car(clause), env) != nil) {
+      tell(eval_event_kind::clause_chosen, e, clause, nil, i);
+      return car(cdr(clause));
+    }
+  }
+  return nil;
+}
 
 // The value of the form e: its record's route when it has one for the
 // operator's value, else the general application.  A form in tail position
 // is evaluated in the same frame, as the next form, up to a bound: an
 // endless recursion still runs into the stack guard, a frame for every
 // `tail_depth` steps.
-[[gnu::always_inline]] inline cell eval_form(cell e, cell env) {
+//
+// Listening, every form goes the general application's way, and the forms
+// entered are kept in entered.
+template <bool listening = false>
+[[gnu::always_inline]] inline cell eval_form(cell e, cell env,
+                                             entered_forms* entered = nullptr) {
   for (int depth = 0;; ++depth) {
     // The operator and the argument list are taken before anything is
     // evaluated: the operator's evaluation may give the form another rest.
     const cell func = pair_of(e).car_e;
     const cell args = pair_of(e).cdr_e;
-    form_record* r = &record_of(e);
+    form_record* r = nullptr;
     cell fbody;
-    if (r->op_kind == element_kind::symbol) {
+    route how = route::general;
+    if constexpr (listening) {
+      ++listening_depth;
+      error_told = false;
+      entered->form[entered->count++] = e;
+      tell(eval_event_kind::form_entered, e, nil);
+      fbody = eval_operand<true>(func, env);
+      tell(eval_event_kind::operator_value, e, fbody);
+    } else if (r = &record_of(e); r->op_kind == element_kind::symbol) {
       fbody = symbol_value(func, env);
     } else {
       fbody = eval_operand(func, env);
@@ -437,9 +562,12 @@ constexpr int tail_depth = 64;
       }
       r = &record_of(e);  // the evaluation may have emptied the records
     }
-    if (fbody != r->fbody) decide_route(*r, e, fbody);
+    if constexpr (!listening) {
+      if (fbody != r->fbody) decide_route(*r, e, fbody);
+      how = r->how;
+    }
     cell next;  // the form in tail position, to be evaluated in env
-    switch (r->how) {
+    switch (how) {
       case route::call:
         if (r->count == 1) {  // the commonest, as car and cdr, in place
           const cell arg = r->call.arg[0];
@@ -479,16 +607,28 @@ constexpr int tail_depth = 64;
       }
       case route::general:
       default: {
-        if (!is_closure_or_macro(fbody)) {
-          return apply_value(func, fbody, args, env);
+        if constexpr (listening) {
+          if (const routine2 form = special_form_of(fbody); form == cond) {
+            next = listening_choice(e, args, env);
+            break;
+          } else if (form == lambda_f || form == macro_f) {
+            const cell made = apply_value(func, fbody, args, env);
+            tell(eval_event_kind::closure_made, e, made);
+            return made;
+          }
         }
-        const body_call b = next_of_body(func, fbody, args, env);
+        if (!is_closure_or_macro(fbody)) {
+          return apply_value<listening>(func, fbody, args, env);
+        }
+        const body_call b = next_of_body<listening>(func, fbody, args, env, e);
         next = b.body;
         env = b.env;
         break;
       }
     }
-    if (!is_pair(next) || depth == tail_depth) return eval(next, env);
+    if (!is_pair(next) || depth == tail_depth) {
+      return eval_in<listening>(next, env);
+    }
     e = next;
   }
 }
@@ -503,13 +643,60 @@ constexpr int tail_depth = 64;
   return value;
 }
 
-}  // namespace
+// The value of the pair e, listening: the forms entered in this frame told
+// with their value, or the error told at the innermost form it leaves.
+[[gnu::noinline]] cell eval_pair_listening(cell e, cell env) {
+  stack_check();
+  entered_forms entered;
+  try {
+    const cell value = eval_form<true>(e, env, &entered);
+    while (entered.count > 0) {
+      tell(eval_event_kind::value_returned, entered.form[--entered.count],
+           value);
+      --listening_depth;
+    }
+    return value;
+  } catch (const lisp_error&) {
+    if (!error_told) {
+      error_told = true;
+      tell(eval_event_kind::error_raised,
+           entered.count > 0 ? entered.form[entered.count - 1] : e, nil);
+    }
+    listening_depth -= entered.count;
+    throw;
+  }
+}
 
-cell eval(cell e, cell env) {
-  if (is_pair(e)) return eval_pair(e, env);
+template <bool listening>
+[[gnu::noinline]] cell eval_in(cell e, cell env) {
+  if (is_pair(e)) {
+    if constexpr (listening) return eval_pair_listening(e, env);
+    return eval_pair(e, env);
+  }
   if (e == nil || is_number(e)) return e;
   if (is_symbol(e)) return symbol_value(e, env);
   not_a_list(e);
+}
+
+// eval while listening, where an error outside every form is told too.
+[[gnu::noinline]] cell eval_listening(cell e, cell env) {
+  if (is_pair(e) || listening_depth > 0) return eval_in<true>(e, env);
+  try {
+    return eval_in<true>(e, env);
+  } catch (const lisp_error&) {
+    error_told = true;
+    tell(eval_event_kind::error_raised, nil, nil);
+    throw;
+  }
+}
+
+}  // namespace
+
+cell eval(cell e, cell env) {
+  if (eval_events != nullptr) [[unlikely]] {
+    return eval_listening(e, env);
+  }
+  return eval_in<false>(e, env);
 }
 
 cell apply(cell func, cell args, cell env) {
@@ -517,8 +704,10 @@ cell apply(cell func, cell args, cell env) {
 }
 
 cell eval_list(cell list, cell env) {
-  list_walk w(list);
-  return eval_rest(w, list_end{}, env);
+  if (eval_events != nullptr) [[unlikely]] {
+    return eval_values<true>(list, env);
+  }
+  return eval_values<false>(list, env);
 }
 
 void check_arg_count(cell f, int required, int arg_count) {

@@ -8,6 +8,14 @@
 // store, the environment or the reader, nor raise an error.  The counts of
 // pairs and symbols in use after a step are the stores' own counters
 // (memory/store.h), read by the listener when it is called.
+//
+// The listener is set or cleared between evaluations: one in progress goes
+// on as it began.  While it is set, every form is applied in the general
+// way, which gives the same values as the evaluator's faster routes, and a
+// form in tail position (the body of a closure, the value cond chooses, a
+// macro's expansion) counts as in progress, one deeper, until the form it
+// ends returns.  Only forms, pairs, are entered; the values of symbols and
+// numbers are told as the operators and arguments they are.
 #pragma once
 
 #include "memory/cell.h"
@@ -20,14 +28,16 @@ enum class eval_event_kind : unsigned char {
   argument_value,  // form: the argument expression; value: its value;
                    // index: its position in the argument list, from 0
   binding_made,    // symbol: the name bound; value: its value;
-                   // index: the pairs the binding took
+                   // index: the pairs the binding took (three; the copy
+                   // of a captured environment counts with the first)
   clause_chosen,   // form: the cond form; value: the clause chosen;
                    // index: its position among the clauses, from 0
   macro_expanded,  // form: the macro's call; value: its expansion
   closure_made,    // form: the lambda or macro form; value: the object made
   value_returned,  // form: the form evaluated; value: its value
-  error_raised,    // form: the form being evaluated, or nil; the message
-                   // is the error text (base/error.h)
+  error_raised,    // form: the innermost form being evaluated, or nil;
+                   // the message is the error text (base/error.h); told
+                   // once, before the forms it leaves are left
 };
 
 struct eval_event {
