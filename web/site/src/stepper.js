@@ -9,7 +9,7 @@
 import { hooks, session_idle, session_lines, enter_input, focus_console } from "./console.js";
 import { store_view, word_class } from "./diagram_store.js";
 import { draw } from "./diagram.js";
-import { find_source, show_source } from "./stepper_source.js";
+import { find_source, find_within, show_source } from "./stepper_source.js";
 import { trace, kind } from "./stepper_trace.js";
 
 const $ = (id) => document.getElementById(id);
@@ -88,17 +88,38 @@ hooks.reading = (exports, more) => {
   setTimeout(update_step_button, 0);
 };
 
-// The values of the forms at the top that the last line gave.
+// The values of the forms at the top that the last line gave.  A line
+// that is a name alone enters no form: its value is the name's binding in
+// the global environment, as it is right after the line.
 function collect_values(exports) {
   if (recording !== null || lines_given.length === 0) return;
-  const records = exports.lisp_events_kept();
-  if (records === 0) return;
-  const t = new trace(exports);
   const line = lines_given[lines_given.length - 1];
-  for (let i = 0; i < t.length; i += 1) {
-    if (t.kind(i) === kind.value_returned && t.depth(i) === 1) line.values.push(t.value(i));
+  if (exports.lisp_events_kept() > 0) {
+    const t = new trace(exports);
+    for (let i = 0; i < t.length; i += 1) {
+      if (t.kind(i) === kind.value_returned && t.depth(i) === 1) line.values.push(t.value(i));
+    }
+    exports.lisp_events_watch_values();
+  } else if (line.values.length === 0 && /^\s*[^\s()';0-9-][^\s()';]*\s*$/.test(line.text)) {
+    const value = global_value(line.text.trim());
+    if (value !== null) line.values.push(value);
   }
-  exports.lisp_events_watch_values();
+}
+
+// The value of the global binding of the name, or null.
+function global_value(name) {
+  let e = view.global_environment();
+  for (let n = 0; view.class_of(e) === word_class.pair && n < 20000; n += 1) {
+    const index = view.pair_index(e);
+    const entry = view.first(index);
+    if (view.class_of(entry) === word_class.pair) {
+      const p = view.pair_index(entry);
+      const key = view.first(p);
+      if (view.class_of(key) === word_class.symbol && view.atom_text(key) === name) return view.rest(p);
+    }
+    e = view.rest(index);
+  }
+  return null;
 }
 
 function finish_recording(exports) {
@@ -118,6 +139,8 @@ function finish_recording(exports) {
   exports.lisp_events_watch_values();
   shown = t;
   show_recording();
+  // Counts the recordings shown, for tools that drive the page.
+  panel.dataset.recordings = String(Number(panel.dataset.recordings ?? 0) + 1);
 }
 
 function update_step_button() {
@@ -225,6 +248,18 @@ function sources(t) {
   return list;
 }
 
+// Where the form of step i came from.  A name or a number is found inside
+// the call it is an argument of, or the form it is evaluated in.
+function place_of(t, i, form) {
+  if (form === null) return null;
+  const list = sources(t);
+  if (view.class_of(form) === word_class.pair) return find_source(view.printed(form), list);
+  const around = t.frames[i] ?? t.forms[i];
+  if (around === null) return null;
+  const outer = find_source(view.printed(around.form), list);
+  return outer === null ? null : find_within(view.printed(form), outer) ?? outer;
+}
+
 // Shows step i.
 export function go_to(i) {
   const t = shown;
@@ -234,8 +269,12 @@ export function go_to(i) {
   position.value = String(i);
   position.setAttribute("aria-valuetext", `step ${i} of ${t.length - 1}`);
   count.textContent = `step ${i.toLocaleString("en")} of ${(t.length - 1).toLocaleString("en")}`;
+  const focused = document.activeElement;
   back.disabled = i === 0;
   forward.disabled = i === t.length - 1;
+  // A button that has just been disabled would drop the focus, and with it
+  // the arrow keys: the slider takes it.
+  if ((focused === back || focused === forward) && focused.disabled) position.focus();
   what.textContent = step_words(t, i);
   const form = t.form_of(i);
   form_out.textContent = form === null ? "" : view.printed(form);
@@ -251,8 +290,8 @@ export function go_to(i) {
     item.className = "frame";
     const call = document.createElement("code");
     call.className = "frame-call";
-    call.textContent = [call_name(f.form, f.operator), ...f.args.map((a) => view.printed(a))]
-      .join(" ");
+    const args = Array.from(f.args, (a) => (a === undefined ? "…" : view.printed(a)));
+    call.textContent = [call_name(f.form, f.operator), ...args].join(" ");
     const of = document.createElement("span");
     of.className = "frame-form";
     of.textContent = view.printed(f.form);
@@ -288,7 +327,7 @@ export function go_to(i) {
     `and the ${folded} bindings every session starts with`;
   startup_out.querySelector("ol").replaceChildren(start_up);
 
-  show_source(source_out, form === null ? null : find_source(view.printed(form), sources(t)));
+  show_source(source_out, place_of(t, i, form));
 
   // The picture follows once the step's text is on the page.
   clearTimeout(draw_timer);

@@ -75,6 +75,23 @@ export function find_source(printed, sources) {
   return null;
 }
 
+// The place of the printed form inside the place outer, the first one
+// there after outer's first token (an argument is no operator), or null.
+export function find_within(printed, outer) {
+  const wanted = tokens_of(printed).map((t) => t.t);
+  const tokens = cached_tokens(outer.source.text);
+  const first = tokens.findIndex((t) => t.start >= outer.start);
+  if (first < 0 || wanted.length === 0) return null;
+  for (let i = first + 2; i + wanted.length <= tokens.length && tokens[i].end <= outer.end; i += 1) {
+    let j = 0;
+    while (j < wanted.length && tokens[i + j].t === wanted[j]) j += 1;
+    if (j === wanted.length) {
+      return { source: outer.source, start: tokens[i].start, end: tokens[i + wanted.length - 1].end };
+    }
+  }
+  return null;
+}
+
 // Shows the place in element: the name of the source, and its lines that
 // hold the form, with the form marked.
 export function show_source(element, place) {

@@ -5,7 +5,8 @@
 //
 // The state after a step is the evaluations in progress (the forms, the
 // innermost last), the calls in progress (each its form, its operator's
-// value and the argument values so far) and the local bindings made by the
+// value and the argument values so far, by position: arguments may be
+// evaluated last first) and the local bindings made by the
 // calls in progress, innermost first.  Each is an immutable linked list
 // whose nodes are shared between steps: a step makes at most one new node,
 // so a run of 100,000 steps keeps 100,000 small nodes, and a step's state
@@ -83,7 +84,9 @@ export class trace {
             inner = inner.next;
           }
           if (inner !== null && skipped.length === 0) {
-            frames = { ...inner, args: [...inner.args, this.value(i)] };
+            const args = inner.args.slice();  // by position: the last may come first
+            args[this.index(i)] = this.value(i);
+            frames = { ...inner, args };
           }
           break;
         }
