@@ -10,7 +10,7 @@ namespace lisp {
 char error_message[error_message_size];
 
 void panic(const char* msg) {
-  std::printf("%s\n", msg);
+  write_formatted("%s\n", msg);
   exit_process(1);
 }
 
@@ -22,7 +22,7 @@ void throw_error(const char* fmt, ...) {
   throw lisp_error{};
 }
 
-void error_print() { std::printf("** ERROR : %s\n\n", error_message); }
+void error_print() { write_formatted("** ERROR : %s\n\n", error_message); }
 
 void flush_output() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

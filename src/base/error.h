@@ -1,6 +1,8 @@
 // Error signalling: the only two ways any part of the interpreter fails.
 //
-// A fatal stop (`panic`) writes its message and ends the process with status
+// A fatal stop (`panic`) writes its message (through the host's output,
+// base/host.h, as every line of the interpreter is) and ends the process with
+// status
 // 1.  A recoverable error (`throw_error`) formats its message into
 // `error_message` and unwinds, by throwing `lisp_error`, to the one place
 // that catches it: the interactive loop or the self-check mode.  Nothing is
@@ -20,8 +22,8 @@ extern char error_message[error_message_size];
 // What `throw_error` throws; the message itself is in `error_message`.
 struct lisp_error {};
 
-// Writes msg and a newline to standard output and ends the process with
-// status 1.
+// Writes msg and a newline to the output and ends the process with status
+// 1.
 [[noreturn]] void panic(const char* msg);
 
 // Formats a printf-style message into `error_message` and throws

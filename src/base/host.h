@@ -1,9 +1,9 @@
 // What the interpreter asks of its host.
 //
 // The interpreter is the same program wherever it runs; what differs is
-// the host around it, which gives it four things: console lines, the
-// interrupts that stop an evaluation, the end of the process, and a stack
-// of known size for the guard to measure.  A host is a folder of its own
+// the host around it, which gives it five things: console lines, a place
+// for its output, the interrupts that stop an evaluation, the end of the
+// process, and a stack of known size for the guard to measure.  A host is a folder of its own
 // that defines everything declared here and nothing else of the
 // interpreter: natively src/host/native/ (libedit, signals, _Exit and a
 // thread with a stack of its own), in the playground web/host/ (the page's
@@ -49,6 +49,23 @@ using bound_names = void (*)(std::vector<std::string>& names);
 // Sets where a console that completes names finds them; until it is set,
 // none is completed.
 void set_bound_names(bound_names source);
+
+// Output.
+
+// Writes the n characters at text where the interpreter's output goes:
+// every value, error line, prompt written plainly and self-check line
+// comes through here, and nothing else of the interpreter writes output.
+// Natively, standard output, buffered as it is (a failed write is found
+// when it is flushed: `flush_output`, `exit_process`); in the playground
+// the page's console.
+void write_output(const char* text, std::size_t n);
+
+// write_output of a text that ends in a NUL.
+void write_text(const char* text);
+
+// write_output of a printf-style message, of any length.
+void write_formatted(const char* fmt, ...)
+    __attribute__((format(printf, 1, 2)));
 
 // Interrupts.  `interrupt_pending` is the host's request to be asked,
 // at the next step of an evaluation or line of a load (`interrupt_check`,

@@ -22,20 +22,26 @@ namespace lisp {
 // Interns name, stores the symbol in *var and binds it to itself.
 void make_self_value_symbol(const char* name, cell* var);
 
-// Binds name to a function descriptor of func with arity code n_args.
-void make_func(const char* name, routine func, int n_args);
+// Binds name to a function descriptor of func with arity code n_args, whose
+// forms take the route fast.
+void make_func(const char* name, routine func, int n_args,
+               route fast = route::call);
 
-// Binds name to a special-form descriptor of func.
-void make_sform(const char* name, routine2 func);
+// Binds name to a special-form descriptor of func, whose forms take the
+// route fast.
+void make_sform(const char* name, routine2 func, route fast = route::general);
 
 // As make_sform, also storing the interned symbol in *s.
-void make_special_sform(cell* s, const char* name, routine2 func);
+void make_special_sform(cell* s, const char* name, routine2 func,
+                        route fast = route::general);
 
 // A function descriptor's routine as application calls it: the arity code,
-// and the routine, which takes as many cells as the code hands over.
+// the routine, which takes as many cells as the code hands over, and the
+// route of its forms.
 struct function_routine {
   const routine* fn;  // null: the descriptor names no routine to call
   arity_code code;
+  route fast;
 };
 
 // What the rest code, (F . A), of a function descriptor names: the routine

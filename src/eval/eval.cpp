@@ -1,5 +1,7 @@
 #include "eval/eval.h"
 
+#include <cstring>
+
 #include "base/error.h"
 #include "base/interrupt.h"
 #include "base/stack_guard.h"
@@ -73,71 +75,44 @@ inline void tell(eval_event_kind kind, cell form, cell value, cell symbol = nil,
 // eval for the operands of a form.  Most of them are numbers and symbols,
 // which are worth their value here without a call of eval; only a nested
 // form needs the call, and with it the stack check.
-template <bool listening = false>
-inline cell eval_operand(cell e, cell env) {
-  if (e == nil || is_number(e)) return e;
-  if (is_symbol(e)) return symbol_value(e, env);
-  return eval_in<listening>(e, env);
-}
+// How an instance of the evaluator evaluates elements: the fast way, which
+// tries a form's leaf path first (see form_value); the plain way, which
+// does not, where the elements are rarely leaves; the way of a leaf record,
+// whose elements are constants and symbols; or listening.
+enum class mode { fast, plain, leaf, listening };
 
-// The value of an operand that is a constant or a symbol.
-[[gnu::always_inline]] inline cell leaf_value(cell e, element_kind kind,
-                                              cell env) {
-  return kind == element_kind::constant ? e : symbol_value(e, env);
-}
+inline cell form_value(cell e, cell env);
 
-// The value of the form e when its record holds a leaf route for its
-// operator's current value: computed here, without a frame of its own, as
-// it evaluates no form.  Else the evaluation of the form.
-[[gnu::always_inline]] inline cell form_value(cell e, cell env) {
-  const form_record& r = record_of(e);
-  if (r.leaf) {
-    const cell fbody = symbol_value(pair_of(e).car_e, env);
-    if (fbody == r.fbody) {
-      if (r.how == route::call) {
-        return (*std::get_if<routine1>(r.call.function))(
-            leaf_value(r.call.arg[0], r.kind[0], env));
-      }
-      const cell first = r.call.arg[0], second = r.call.arg[1];
-      const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
-      const route how = r.how;
-      const cell v2 = leaf_value(second, second_kind, env);
-      const cell v1 = leaf_value(first, first_kind, env);
-      switch (how) {
-        case route::add: return add(v1, v2);
-        case route::subtract: return subtract(v1, v2);
-        case route::multiply: return multiply(v1, v2);
-        case route::greater: return gt(v1, v2);
-        default: return eq(v1, v2);
-      }
-    }
-  }
-  return eval_pair(e, env);
-}
-
-// The value of an element of a form whose class is known.
+// The value of the element e of a form, whose class is kind: a constant is
+// its own value, a symbol that of its binding, a form its application
+// (through its leaf path first in the fast mode).  The one way every
+// element of a form is evaluated.
+template <mode m = mode::fast>
 [[gnu::always_inline]] inline cell element_value(cell e, element_kind kind,
                                                  cell env) {
+  if constexpr (m == mode::leaf) {
+    return kind == element_kind::constant ? e : symbol_value(e, env);
+  }
   switch (kind) {
     case element_kind::constant:
       return e;
     case element_kind::symbol:
       return symbol_value(e, env);
     case element_kind::form:
+      if constexpr (m == mode::listening) return eval_in<true>(e, env);
+      if constexpr (m == mode::fast) return form_value(e, env);
       return eval_pair(e, env);
-    default:
-      return eval_in<false>(e, env);
+    case element_kind::other:
+      break;
   }
+  not_a_list(e);  // a word of no class
 }
 
-// element_value where the element is often a leaf form: the tests of cond
-// and the arguments of a closure, such as (> n 0) and (- n 1).
-[[gnu::always_inline]] inline cell operand_value(cell e, element_kind kind,
-                                                 cell env) {
-  if (kind == element_kind::form) return form_value(e, env);
-  return element_value(e, kind, env);
+// element_value of an element whose class is not known yet.
+template <mode m = mode::fast>
+[[gnu::always_inline]] inline cell eval_operand(cell e, cell env) {
+  return element_value<m>(e, kind_of(e), env);
 }
-
 // ---------------------------------------------------------------------------
 // Built-in functions
 
@@ -247,7 +222,8 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
   // Code 0 ignores any arguments given.
   if (f.code != arity_0) take_args(func, args, n, arg);
   return invoke(*f.fn, n, env, [&](int i) {
-    const cell value = eval_operand<listening>(arg[i], env);
+    constexpr mode m = listening ? mode::listening : mode::fast;
+    const cell value = eval_operand<m>(arg[i], env);
     if constexpr (listening) {
       tell(eval_event_kind::argument_value, arg[i], value, nil, i);
     }
@@ -255,22 +231,27 @@ cell apply_function(cell func, cell fbody, cell args, cell env) {
   });
 }
 
-// A route's call of its routine, with the arguments in its record.  Out of
-// the frame of the form, which stays small.
-[[gnu::noinline]] cell call_routine(const form_record& r, cell env) {
-  const call_parts c = r.call;
-  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
-  return invoke(*c.function, r.count, env,
-                [&](int i) { return element_value(c.arg[i], kinds[i], env); });
+// The classes of a record's arguments (or of its clauses' parts), in one
+// word, so that a route's work out of line is handed them by value.
+struct element_kinds {
+  element_kind of[4];
+};
+
+inline element_kinds kinds_of(const form_record& r) {
+  element_kinds kinds;
+  std::memcpy(&kinds, r.kind, sizeof kinds);
+  return kinds;
 }
 
-// A route's built-in of two arguments, computed in place.
-template <routine2 fn>
-[[gnu::always_inline]] inline cell in_place(const form_record& r, cell env) {
-  const cell first = r.call.arg[0], second = r.call.arg[1];
-  const element_kind first_kind = r.kind[0], second_kind = r.kind[1];
-  const cell v2 = element_value(second, second_kind, env);
-  return fn(element_value(first, first_kind, env), v2);
+// The call route's call of the routine fn with the n arguments arg, of the
+// classes kinds.  Out of the frame of the form, which stays small.
+[[gnu::noinline]] cell call_routine(const routine* fn, int n, cell arg0,
+                                    cell arg1, cell arg2, element_kinds kinds,
+                                    cell env) {
+  const cell arg[3] = {arg0, arg1, arg2};
+  return invoke(*fn, n, env, [&](int i) {
+    return element_value<mode::plain>(arg[i], kinds.of[i], env);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -305,18 +286,22 @@ cell apply_special_form(cell func, cell fbody, cell args, cell env) {
 // The parts come from the record for as long as no watched rest changes
 // (an evaluated test can change them); from then on the walk goes on as in
 // cond_choice, from the pairs as they are now.
-cell recorded_choice(const form_record& r, cell clauses, cell env) {
-  const clause_parts first = r.clause[0], second = r.clause[1];
-  const element_kind test_kind = r.kind[0], second_test_kind = r.kind[2];
+//
+// The parts come by value: those of the executor's copy of the record.
+[[gnu::always_inline]] inline cell recorded_choice(clause_parts first,
+                                                   clause_parts second,
+                                                   element_kinds kinds,
+                                                   cell clauses, cell env) {
+  const element_kind test_kind = kinds.of[0], second_test_kind = kinds.of[2];
   const change_check check;
-  if (operand_value(first.test, test_kind, env) != nil) {
+  if (element_value(first.test, test_kind, env) != nil) {
     if (!check.changed()) return first.value;
     return car(cdr(car(clauses)));
   }
   if (check.changed()) return choice_after(clauses, nil, env);
   const cell rest = pair_of(clauses).cdr_e;
   if (rest == nil) return nil;
-  if (operand_value(second.test, second_test_kind, env) != nil) {
+  if (element_value(second.test, second_test_kind, env) != nil) {
     if (!check.changed()) return second.value;
     return car(cdr(car(rest)));
   }
@@ -377,43 +362,36 @@ void tell_bindings(cell params, cell values, int pairs_before) {
   }
 }
 
-// The environment of the body of the closure route of record r, applied to
-// the argument list args: eval_list of args, bound as bind_params binds.  The
-// closure's parts are read from the record before anything is evaluated,
-// which also holds the classes of its `count` arguments (at most three, as
-// many as the parameters).  The walk is eval_list's; its pairs are read
-// without checks for as long as no watched rest has changed, and from then
-// on as eval_list reads them.  Without a change the values are bound from
-// where they were computed, not from their list.
-[[gnu::noinline]] cell bind_arguments(const form_record& r, cell args,
+// The environment of the body of the closure route, applied to the argument
+// list args: eval_list of args, bound as bind_params binds.  The closure's
+// parameters and captured environment, the number of arguments `count` (at
+// most three, as many as the parameters) and their classes come by value,
+// from the executor's copy of the record.  The walk is eval_list's; its
+// pairs are read without checks for as long as no watched rest has changed,
+// and from then on as eval_list reads them.
+[[gnu::noinline]] cell bind_arguments(cell params, cell captured, int count,
+                                      element_kinds kinds, cell args,
                                       cell env) {
-  const closure_parts c = r.closure;
-  const int count = r.count;
-  const element_kind kinds[3] = {r.kind[0], r.kind[1], r.kind[2]};
   const change_check check;
-  cell value[3];
   cell passed[3];
   list_end values;
   cell p = args;
   for (int i = 0; i < count; ++i) {
-    value[i] = operand_value(pair_of(p).car_e, kinds[i], env);
-    values = add_at_end(values, value[i]);
+    values = add_at_end(values, element_value(pair_of(p).car_e, kinds.of[i],
+                                              env));
     passed[i] = p;
     if (check.changed()) {
       list_walk w(args);
       for (int j = 1; j <= i; ++j) w.next_to(passed[j]);
       w.next();
-      return bind_params(c.params, eval_rest(w, values, env), c.captured,
-                         env);
+      return bind_params(params, eval_rest(w, values, env), captured, env);
     }
     p = pair_of(p).cdr_e;
   }
-  if (c.captured != nil) {
-    return bind_params(c.params, values.first, c.captured, env);
-  }
+  if (captured != nil) return bind_params(params, values.first, captured, env);
   // The parameter list is watched, so it is still the proper list of
-  // `count` elements the route was decided for.
-  return bind_values(c.params, value, count, env);
+  // `count` elements the route was decided for, as is the list of values.
+  return bind_short(params, count, values.first, env);
 }
 
 // True when a and b are proper lists of the same, small length.  Lists that
@@ -525,6 +503,160 @@ cell listening_choice(cell e, cell clauses, cell env) {
   return nil;
 }
 
+// ---------------------------------------------------------------------------
+// The executor
+
+// The general application of fbody, the value of the operator func of the
+// form e, to the argument list args, for the executor: true with the value
+// in out, or false with the form in tail position in out and its
+// environment in env.  Listening, what the routes would do for cond,
+// lambda and macro is done here, and told.
+template <bool listening>
+[[gnu::always_inline]] inline bool apply_general(cell e, cell func, cell fbody,
+                                                 cell args, cell& env,
+                                                 cell& out) {
+  if constexpr (listening) {
+    if (const routine2 form = special_form_of(fbody); form == cond) {
+      out = listening_choice(e, args, env);
+      return false;
+    } else if (form == lambda_f || form == macro_f) {
+      out = apply_value(func, fbody, args, env);
+      tell(eval_event_kind::closure_made, e, out);
+      return true;
+    }
+  }
+  if (!is_closure_or_macro(fbody)) {
+    out = apply_value<listening>(func, fbody, args, env);
+    return true;
+  }
+  const body_call b = next_of_body<listening>(func, fbody, args, env, e);
+  out = b.body;
+  env = b.env;
+  return false;
+}
+
+// The instances of the executor: the one of every form, the leaf path's
+// (see form_value), and the listening one.
+enum class instance { form, leaf, listening };
+
+// What the leaf instance of the executor does with a route that no leaf
+// record holds: the evaluation of the form e.
+inline bool not_a_leaf(cell e, cell env, cell& out) {
+  out = eval_pair(e, env);
+  return true;
+}
+
+// A route of class in_place: its routine computed here on the values of
+// the two arguments, the second evaluated first.
+template <route how, mode m>
+[[gnu::always_inline]] inline cell in_place(const call_parts c,
+                                            element_kinds kinds, cell env) {
+  const cell v2 = element_value<m>(c.arg[1], kinds.of[1], env);
+  return in_place_routine(how)(element_value<m>(c.arg[0], kinds.of[0], env),
+                               v2);
+}
+
+// A route of class call: the routine called with the values of its count
+// arguments, one of them computed here, more out of line.
+template <mode m>
+[[gnu::always_inline]] inline cell call(const call_parts c, int count,
+                                        element_kinds kinds, cell env) {
+  if (count == 1) {  // the commonest, as car and cdr, in place
+    const cell value = element_value<m>(c.arg[0], kinds.of[0], env);
+    return invoke<1>(*c.function, env, [value](int) { return value; });
+  }
+  return call_routine(c.function, count, c.arg[0], c.arg[1], c.arg[2], kinds,
+                      env);
+}
+
+// The closure route up to the body: the arguments bound, or none to bind.
+// The environment of the body is the result.
+inline cell enter_closure(const closure_parts c, int count,
+                          element_kinds kinds, cell args, cell env) {
+  interrupt_check();
+  // Without parameters or a captured environment there is nothing to
+  // evaluate or bind: the body's environment is the caller's.
+  if (c.params == nil && c.captured == nil) return env;
+  return bind_arguments(c.params, c.captured, count, kinds, args, env);
+}
+
+// The one executor: applies fbody, the value of the operator func of the
+// form e with the argument list args, along the route of r, the form's
+// record.  Each case hands its route's work the parts it needs by value,
+// before anything is evaluated, so an evaluation that empties the records
+// cannot change what the route goes on with.  True with the value in out;
+// false with the form in tail position in out, to be evaluated in env.
+// The leaf instance serves the routes of a leaf record, whose elements are
+// constants and symbols; any other is evaluated as a form.
+template <instance m>
+[[gnu::always_inline]] inline bool execute(const form_record& r, cell e,
+                                           cell func, cell fbody, cell args,
+                                           cell& env, cell& out) {
+  // The arguments of a call are rarely leaves: evaluated plainly.
+  constexpr mode inner = m == instance::listening ? mode::listening
+                         : m == instance::leaf      ? mode::leaf
+                                                    : mode::plain;
+  const element_kinds kinds = kinds_of(r);
+  // A record holds one of the routes, so the switch needs no range check.
+  if (static_cast<int>(r.how) >= route_count) __builtin_unreachable();
+  switch (r.how) {
+    case route::general:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      return apply_general<m == instance::listening>(e, func, fbody, args, env,
+                                                 out);
+    case route::call:
+      out = call<inner>(r.call, r.count, kinds, env);
+      return true;
+    case route::call_list:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      out = std::get<routine1>(*r.call.function)(eval_list(args, env));
+      return true;
+    case route::add:
+      out = in_place<route::add, inner>(r.call, kinds, env);
+      return true;
+    case route::subtract:
+      out = in_place<route::subtract, inner>(r.call, kinds, env);
+      return true;
+    case route::multiply:
+      out = in_place<route::multiply, inner>(r.call, kinds, env);
+      return true;
+    case route::greater:
+      out = in_place<route::greater, inner>(r.call, kinds, env);
+      return true;
+    case route::same:
+      out = in_place<route::same, inner>(r.call, kinds, env);
+      return true;
+    case route::quote:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      out = r.call.arg[0];
+      return true;
+    case route::setq: {
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      const call_parts c = r.call;
+      out = assign(c.arg[0], c.arg[1], env);
+      return true;
+    }
+    case route::cond:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      out = choice_of(args, env);
+      return false;
+    case route::cond_clauses:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      out = recorded_choice(r.clause[0], r.clause[1], kinds, args, env);
+      return false;
+    case route::closure:
+      if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
+      out = r.closure.body;
+      env = enter_closure(r.closure, r.count, kinds, args, env);
+      return false;
+  }
+  __builtin_unreachable();  // every route has its case above
+}
+
+// The record of every form while listening: no route, the general
+// application.
+const form_record general_record{};
+
 // The value of the form e: its record's route when it has one for the
 // operator's value, else the general application.  A form in tail position
 // is evaluated in the same frame, as the next form, up to a bound: an
@@ -536,101 +668,65 @@ cell listening_choice(cell e, cell clauses, cell env) {
 template <bool listening = false>
 [[gnu::always_inline]] inline cell eval_form(cell e, cell env,
                                              entered_forms* entered = nullptr) {
+  constexpr mode m = listening ? mode::listening : mode::fast;
+  constexpr instance which = listening ? instance::listening : instance::form;
   for (int depth = 0;; ++depth) {
     // The operator and the argument list are taken before anything is
     // evaluated: the operator's evaluation may give the form another rest.
     const cell func = pair_of(e).car_e;
     const cell args = pair_of(e).cdr_e;
-    form_record* r = nullptr;
+    const form_record* r = &general_record;
     cell fbody;
-    route how = route::general;
     if constexpr (listening) {
       ++listening_depth;
       error_told = false;
       entered->form[entered->count++] = e;
       tell(eval_event_kind::form_entered, e, nil);
-      fbody = eval_operand<true>(func, env);
+      fbody = eval_operand<m>(func, env);
       tell(eval_event_kind::operator_value, e, fbody);
-    } else if (r = &record_of(e); r->op_kind == element_kind::symbol) {
-      fbody = symbol_value(func, env);
     } else {
-      fbody = eval_operand(func, env);
-      if (pair_of(e).cdr_e != args) [[unlikely]] {
-        // The record is of the form as it is now; this application is of
-        // the arguments as they were.
-        return apply_value(func, fbody, args, env);
+      form_record* record = &record_of(e);
+      if (record->op_kind == element_kind::symbol) {
+        fbody = symbol_value(func, env);
+      } else {
+        fbody = eval_operand(func, env);
+        if (pair_of(e).cdr_e != args) [[unlikely]] {
+          // The record is of the form as it is now; this application is of
+          // the arguments as they were.
+          return apply_value(func, fbody, args, env);
+        }
+        record = &record_of(e);  // the evaluation may have emptied them
       }
-      r = &record_of(e);  // the evaluation may have emptied the records
-    }
-    if constexpr (!listening) {
-      if (fbody != r->fbody) decide_route(*r, e, fbody);
-      how = r->how;
+      if (fbody != record->fbody) decide_route(*record, e, fbody);
+      r = record;
     }
     cell next;  // the form in tail position, to be evaluated in env
-    switch (how) {
-      case route::call:
-        if (r->count == 1) {  // the commonest, as car and cdr, in place
-          const cell arg = r->call.arg[0];
-          const element_kind kind = r->kind[0];
-          return invoke<1>(*r->call.function, env, [&](int) {
-            return element_value(arg, kind, env);
-          });
-        }
-        return call_routine(*r, env);
-      case route::call_list:
-        return std::get<routine1>(*r->call.function)(eval_list(args, env));
-      case route::add: return in_place<add>(*r, env);
-      case route::subtract: return in_place<subtract>(*r, env);
-      case route::multiply: return in_place<multiply>(*r, env);
-      case route::greater: return in_place<gt>(*r, env);
-      case route::same: return in_place<eq>(*r, env);
-      case route::quote:
-        return r->call.arg[0];
-      case route::setq:
-        return assign(r->call.arg[0], r->call.arg[1], env);
-      case route::cond:
-        next = choice_of(args, env);
-        break;
-      case route::cond_clauses:
-        next = recorded_choice(*r, args, env);
-        break;
-      case route::closure: {
-        interrupt_check();
-        const closure_parts c = r->closure;
-        // Without parameters or a captured environment there is nothing
-        // to evaluate or bind: the body's environment is the caller's.
-        if (c.params != nil || c.captured != nil) {
-          env = bind_arguments(*r, args, env);
-        }
-        next = c.body;
-        break;
-      }
-      case route::general:
-      default: {
-        if constexpr (listening) {
-          if (const routine2 form = special_form_of(fbody); form == cond) {
-            next = listening_choice(e, args, env);
-            break;
-          } else if (form == lambda_f || form == macro_f) {
-            const cell made = apply_value(func, fbody, args, env);
-            tell(eval_event_kind::closure_made, e, made);
-            return made;
-          }
-        }
-        if (!is_closure_or_macro(fbody)) {
-          return apply_value<listening>(func, fbody, args, env);
-        }
-        const body_call b = next_of_body<listening>(func, fbody, args, env, e);
-        next = b.body;
-        env = b.env;
-        break;
-      }
-    }
+    if (execute<which>(*r, e, func, fbody, args, env, next)) return next;
     if (!is_pair(next) || depth == tail_depth) {
       return eval_in<listening>(next, env);
     }
     e = next;
   }
+}
+
+// The value of the form e when its record holds a leaf route for its
+// operator's current value: computed by the executor's leaf instance,
+// without a frame of its own, as it evaluates no form.  Else the
+// evaluation of the form.
+[[gnu::always_inline]] inline cell form_value(cell e, cell env) {
+  const form_record& r = record_of(e);
+  if (r.leaf) {
+    const cell func = pair_of(e).car_e;
+    const cell fbody = symbol_value(func, env);
+    if (fbody == r.fbody) {
+      cell value;
+      cell leaf_env = env;
+      execute<instance::leaf>(r, e, func, fbody, pair_of(e).cdr_e, leaf_env,
+                          value);
+      return value;
+    }
+  }
+  return eval_pair(e, env);
 }
 
 // The value of the pair e: the one frame of each level of nesting.

@@ -48,7 +48,7 @@ bool have_records() {
 }
 
 [[maybe_unused]] const bool records_rely_on_rests =
-    (rely_on_rests(forget_records), true);
+    (rely_on_rests(rest_cache::form_records, forget_records), true);
 
 // Reads the first n arguments of the form e into r, watching the rests that
 // lead to them; with exact, the list must end after them, and the rest that
@@ -123,17 +123,6 @@ void decide_closure(form_record& r, cell e, cell fbody) {
   r.how = route::closure;
 }
 
-// The route of a built-in of code 2: computed in place, or a call.
-route two_argument_route(const routine& fn) {
-  const routine2 f = std::get<routine2>(fn);
-  if (f == add) return route::add;
-  if (f == subtract) return route::subtract;
-  if (f == multiply) return route::multiply;
-  if (f == gt) return route::greater;
-  if (f == eq) return route::same;
-  return route::call;
-}
-
 void decide_function(form_record& r, cell e, cell fbody) {
   const cell code = pair_of(fbody).cdr_e;
   const function_routine f = decode_function(code);
@@ -143,7 +132,8 @@ void decide_function(form_record& r, cell e, cell fbody) {
     const int n = values_taken(f.code);
     // Code 0 ignores any arguments given; the others need exactly theirs.
     if (!take_arguments(r, e, n, f.code != arity_0)) return;
-    how = f.code == arity_2 ? two_argument_route(*f.fn) : route::call;
+    // The route its row names: computed in place, or a call.
+    how = f.fast;
     r.count = static_cast<std::uint8_t>(n);
   }
   r.how = how;
@@ -152,20 +142,28 @@ void decide_function(form_record& r, cell e, cell fbody) {
   watch_rest(code);
 }
 
+// The route that a special form's row names, where the form's shape fits.
 void decide_special_form(form_record& r, cell e, cell fbody) {
-  const routine* found =
-      find_routine(pair_of(fbody).cdr_e, routine_kind::special_form);
+  const routine_entry* found =
+      find_entry(pair_of(fbody).cdr_e, routine_kind::special_form);
   if (found == nullptr) return;
-  const routine2 form = std::get<routine2>(*found);
-  if (form == quote_f && take_arguments(r, e, 1, false)) {
-    r.how = route::quote;
-  } else if (form == setq && take_arguments(r, e, 2, false) &&
-             r.kind[0] == element_kind::symbol) {
-    r.how = route::setq;
-  } else if (form == cond) {
-    r.how = take_clauses(r, e) ? route::cond_clauses : route::cond;
-  } else {
-    return;
+  switch (found->fast) {
+    case route::quote:
+      if (!take_arguments(r, e, 1, false)) return;
+      r.how = route::quote;
+      break;
+    case route::setq:
+      if (!take_arguments(r, e, 2, false) ||
+          r.kind[0] != element_kind::symbol) {
+        return;
+      }
+      r.how = route::setq;
+      break;
+    case route::cond:
+      r.how = take_clauses(r, e) ? route::cond_clauses : route::cond;
+      break;
+    default:
+      return;  // the general application
   }
   watch_rest(fbody);
 }
@@ -192,12 +190,6 @@ form_record& new_record(cell e) {
 
 namespace {
 
-bool computed_in_place(route how) {
-  return how == route::add || how == route::subtract ||
-         how == route::multiply || how == route::greater ||
-         how == route::same;
-}
-
 bool is_leaf_operand(element_kind kind) {
   return kind == element_kind::constant || kind == element_kind::symbol;
 }
@@ -218,7 +210,7 @@ bool is_leaf_operand(element_kind kind) {
     decide_closure(r, e, fbody);
   }
   if (r.op_kind != element_kind::symbol) return;
-  if (computed_in_place(r.how)) {
+  if (class_of(r.how) == route_class::in_place) {
     r.leaf = is_leaf_operand(r.kind[0]) && is_leaf_operand(r.kind[1]);
   } else if (r.how == route::call && r.count == 1) {
     // A routine of one cell, such as car and cdr, evaluates nothing.

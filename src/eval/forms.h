@@ -23,12 +23,12 @@
 // An evaluation can therefore leave a record that was looked up before it
 // out of date.  The form's operator and argument list are taken before the
 // operator is evaluated, and when that evaluation gives the form another
-// rest, the general application applies the value to the list taken.  A
-// route reads what it needs of a record before it evaluates anything;
-// where it goes on along the form after an evaluation (the clauses of cond,
-// the arguments of a closure), it takes a `change_check` first and, if a
-// change came, goes on as the general application does, from the pairs as
-// they are now.
+// rest, the general application applies the value to the list taken.  The
+// evaluator's executor hands each route's work the parts of the record it
+// needs by value, before anything is evaluated; where a route goes on along
+// the form after an evaluation (the clauses of cond, the arguments of a
+// closure), it takes a `change_check` first and, if a change came, goes on
+// as the general application does, from the pairs as they are now.
 //
 // The records are allocated when the first one is needed.  Where that
 // memory cannot be had, every form shares one record, decided afresh at
@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "eval/descriptors.h"
+#include "eval/routes.h"
 #include "memory/cell.h"
 #include "memory/store.h"
 
@@ -56,24 +57,6 @@ inline element_kind kind_of(cell e) {
   if (is_symbol(e)) return element_kind::symbol;
   return is_pair(e) ? element_kind::form : element_kind::other;
 }
-
-// How a form applies the operator value its route was decided for.
-enum class route : std::uint8_t {
-  general,     // the general application
-  call,        // a function descriptor of a fixed arity code, whose count
-               // of argument values (count) the arguments in call.arg meet
-  call_list,   // a function descriptor of code -1
-  add,         // the built-ins +, -, *, > and eq (also bound as =), whose
-  subtract,    // two arguments are in call.arg, computed in place
-  multiply,
-  greater,
-  same,
-  quote,       // quote of call.arg[0]
-  setq,        // setq of the symbol call.arg[0] to call.arg[1]
-  cond,        // cond
-  cond_clauses,  // cond whose first one or two clauses' parts are in clause
-  closure,     // a closure whose parameters the arguments meet
-};
 
 // The arguments of a call, and the routine called.
 struct call_parts {
@@ -95,6 +78,10 @@ struct clause_parts {
   cell value;
 };
 
+// What a route needs (routes.h): a call's arguments are in call.arg, count
+// of them (the routes of classes call and in_place, quote's one and setq's
+// symbol and value); a closure's parts in closure, with count its arguments;
+// the first one or two clauses of cond_clauses in clause.
 struct alignas(64) form_record {
   cell fbody;            // the operator value the route is for; nil: none
   route how;

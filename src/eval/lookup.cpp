@@ -24,30 +24,6 @@ using namespace lookup_detail;
 
 namespace {
 
-// assoc, stopping where a key summary rules the key out: the plain search
-// would have walked to the end and found nothing, and since a summarised
-// list is well formed and ends in nil, the skipped walk skips no error.
-//
-// A summarised pair's entry is a pair and its rest nil or a summarised pair,
-// so from a summarised environment the search needs no checked walk.
-cell local_binding(cell key, cell env) {
-  const std::uint32_t bit = key_bit(key);
-  if (is_pair(env) && summaries[pair_index(env)] != 0) {
-    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
-      if ((summaries[pair_index(p)] & bit) == 0) return nil;
-      const cell entry = pair_of(p).car_e;
-      if (pair_of(entry).car_e == key) return entry;
-    }
-    return nil;
-  }
-  for (list_walk w(env); !w.done(); w.next()) {
-    if (summary_excludes(w.pair(), bit)) return nil;
-    const cell entry = w.element();
-    if (car(entry) == key) return entry;
-  }
-  return nil;
-}
-
 // Gives the new pair p its summary, where it can have one: its element is an
 // entry (a pair) and its rest is nil or a summarised pair.  The summary
 // relies on the rest of p, and on those the rest's summary relies on.
@@ -68,7 +44,7 @@ inline void note_summary(cell p) {
 void forget_summaries() { std::memset(summaries, 0, sizeof summaries); }
 
 [[maybe_unused]] const bool summaries_rely_on_rests =
-    (rely_on_rests(forget_summaries), true);
+    (rely_on_rests(rest_cache::key_summaries, forget_summaries), true);
 
 // False once a change of `top_env`'s spine has left it a list the index
 // cannot follow to its end (one that is circular, or ends in something
@@ -97,11 +73,35 @@ void index_globals() {
 }
 
 [[maybe_unused]] const bool index_relies_on_rests =
-    (rely_on_rests(index_globals), true);
+    (rely_on_rests(rest_cache::global_index, index_globals), true);
 
 }  // namespace
 
 namespace lookup_detail {
+
+// assoc, stopping where a key summary rules the key out: the plain search
+// would have walked to the end and found nothing, and since a summarised
+// list is well formed and ends in nil, the skipped walk skips no error.
+//
+// A summarised pair's entry is a pair and its rest nil or a summarised pair,
+// so from a summarised environment the search needs no checked walk.
+cell local_binding(cell key, cell env) {
+  const std::uint32_t bit = key_bit(key);
+  if (is_pair(env) && summaries[pair_index(env)] != 0) {
+    for (cell p = env; p != nil; p = pair_of(p).cdr_e) {
+      if ((summaries[pair_index(p)] & bit) == 0) return nil;
+      const cell entry = pair_of(p).car_e;
+      if (pair_of(entry).car_e == key) return entry;
+    }
+    return nil;
+  }
+  for (list_walk w(env); !w.done(); w.next()) {
+    if (summary_excludes(w.pair(), bit)) return nil;
+    const cell entry = w.element();
+    if (car(entry) == key) return entry;
+  }
+  return nil;
+}
 
 [[gnu::noinline]] cell unindexed_binding(cell s) {
   return index_complete ? nil : assoc(s, top_env);
@@ -118,45 +118,36 @@ void bind_global(cell s, cell value) {
   }
 }
 
-cell find_binding(cell s, cell env) {
-  const cell local = env == nil ? nil : local_binding(s, env);
-  return local != nil ? local : global_binding(s);
-}
-
 namespace {
 
-// True when list is a proper list of at most three elements, which are
-// then in elements, n of them.
-inline bool short_list(cell list, cell (&elements)[3], int& n) {
-  n = 0;
+// The number of elements of list when it is a proper list of at most
+// three, else -1.
+inline int short_length(cell list) {
+  int n = 0;
   for (cell p = list; p != nil; p = pair_of(p).cdr_e) {
-    if (n == 3 || !is_pair(p)) return false;
-    elements[n++] = pair_of(p).car_e;
+    if (n == 3 || !is_pair(p)) return -1;
+    ++n;
   }
-  return true;
+  return n;
+}
+
+// True when list is a proper list of n elements.
+inline bool proper_of_length(cell list, int n) {
+  for (; n > 0; --n) {
+    if (!is_pair(list)) return false;
+    list = pair_of(list).cdr_e;
+  }
+  return list == nil;
 }
 
 }  // namespace
 
 cell bind_params(cell params, cell values, cell captured, cell env) {
-  cell keys[3];
-  int count;
-  if (captured == nil && short_list(params, keys, count)) [[likely]] {
-    // The common case, without the walks below: the same pairs in the
-    // same order.
-    cell entries[3];
-    cell bindings = nil;
-    for (int i = 0; i < count; ++i) {
-      entries[i] = cons(keys[i], car(values));
-      bindings = cons(entries[i], bindings);
-      values = cdr(values);
+  if (captured == nil) {
+    const int n = short_length(params);
+    if (n >= 0 && proper_of_length(values, n)) [[likely]] {
+      return bind_short(params, n, values, env);
     }
-    cell r = env;
-    for (int i = 0; i < count; ++i) {
-      r = cons(entries[i], r);
-      note_summary(r);
-    }
-    return r;
   }
   // pairlis, keeping the entries in the order they are made, in
   // copy_scratch (memory/list.h) ahead of the captured environment's pairs.
@@ -185,42 +176,6 @@ cell bind_params(cell params, cell values, cell captured, cell env) {
   for (int i = 0; i < n; ++i) {
     r = cons(copy_scratch[i], r);
     note_summary(r);
-  }
-  return r;
-}
-
-cell bind_values(cell params, const cell (&values)[3], int n, cell env) {
-  if (cons_store_size - cons_pt < 3 * n) [[unlikely]] {
-    gc();  // the store cannot hold the pairs: the stop cons would make
-  }
-  // The 3n pairs that bind_params makes, in its order, taken from the store
-  // at once: each entry followed by the pair of the bound list made before
-  // it is copied, then the copy, the first entry's first.
-  cons_t* const made = &cons_cell[cons_pt];
-  cons_t* const copy = made + 2 * n;
-  cons_pt += 3 * n;
-  cell bound = nil;
-  cell p = params;
-  for (int i = 0; i < n; ++i) {
-    made[2 * i] = cons_t{pair_of(p).car_e, values[i]};
-    made[2 * i + 1] = cons_t{reinterpret_cast<cell>(&made[2 * i]), bound};
-    bound = reinterpret_cast<cell>(&made[2 * i + 1]);
-    p = pair_of(p).cdr_e;
-  }
-  // The copy's summaries, as note_summary gives them: none where env is
-  // neither nil nor summarised.
-  std::uint32_t bits = 0;
-  const bool summarised =
-      env == nil || (is_pair(env) && (bits = summaries[pair_index(env)]) != 0);
-  cell r = env;
-  for (int i = 0; i < n; ++i) {
-    copy[i] = cons_t{reinterpret_cast<cell>(&made[2 * i]), r};
-    r = reinterpret_cast<cell>(&copy[i]);
-    if (summarised) {
-      bits |= key_bit(made[2 * i].car_e);
-      summaries[pair_index(r)] = bits;
-      watch_rest(r);
-    }
   }
   return r;
 }

@@ -36,6 +36,7 @@ void bind_global(cell s, cell value);
 
 // The binding pair of the symbol s for the local environment env, or nil.
 // s must be a symbol: its callers, the evaluator and setq, have tested that.
+// Inline, below.
 cell find_binding(cell s, cell env);
 
 // The local environment of a closure or macro body: the parameters bound to
@@ -43,12 +44,15 @@ cell find_binding(cell s, cell env);
 // environment, then the caller's env.  It is the copy
 // append2(concat2(pairlis(params, values), captured), env), built in one
 // pass with the same pairs in the same order and the same faults reported.
+// Every binding of application is made here.
 cell bind_params(cell params, cell values, cell captured, cell env);
 
-// bind_params for a proper list params of n parameters (at most three), no
-// captured environment and the n values in values: the same pairs in the
-// same order, without walking a list of the values.
-cell bind_values(cell params, const cell (&values)[3], int n, cell env);
+// bind_params's fast path, which it takes itself wherever it fits: a proper
+// list params of n parameters (at most three), no captured environment, and
+// a proper list values of n values.  The same pairs in the same order, taken
+// from the store at once.  The evaluator enters it directly where it knows
+// that the lists fit.  Inline, at the end of this header.
+cell bind_short(cell params, int n, cell values, cell env);
 
 // Empties the global environment and forgets every cache, as at process
 // start.  For tests and fuzzing, which run many sessions in one process.
@@ -83,7 +87,7 @@ extern cell first_binding[symbol_store_size];
 cell unindexed_binding(cell s);
 
 // The first binding of the symbol s in top_env, or nil.
-inline cell global_binding(cell s) {
+[[gnu::always_inline]] inline cell global_binding(cell s) {
   const cell b = first_binding[symbol_slot(s)];
   if (b == nil) [[unlikely]] {
     return unindexed_binding(s);
@@ -93,11 +97,20 @@ inline cell global_binding(cell s) {
 
 [[noreturn]] void undefined_symbol(cell s);
 
+// The first binding of the symbol s in the local environment env, a pair,
+// or nil.
+cell local_binding(cell s, cell env);
+
 }  // namespace lookup_detail
+
+inline cell find_binding(cell s, cell env) {
+  const cell local = env == nil ? nil : lookup_detail::local_binding(s, env);
+  return local != nil ? local : lookup_detail::global_binding(s);
+}
 
 // The value of the symbol s for env; raises "Undefined symbol '%s'" when it
 // has no binding.  Inline, for the evaluator's every name.
-inline cell symbol_value(cell s, cell env) {
+[[gnu::always_inline]] inline cell symbol_value(cell s, cell env) {
   using namespace lookup_detail;
   cell binding;
   if (env == nil) {
@@ -132,6 +145,39 @@ inline cell symbol_value(cell s, cell env) {
   }
   if (binding == nil) undefined_symbol(s);
   return pair_of(binding).cdr_e;
+}
+
+// The 3n pairs that the general way below makes, in its order: each entry
+// followed by the pair of the bound list made before it is copied, then the
+// copy, the first entry's first.
+[[gnu::always_inline]] inline cell bind_short(cell params, int n, cell values,
+                                              cell env) {
+  cons_t* const made = new_pairs(3 * n);
+  cons_t* const copy = made + 2 * n;
+  cell bound = nil;
+  for (int i = 0; i < n; ++i) {
+    made[2 * i] = cons_t{pair_of(params).car_e, pair_of(values).car_e};
+    made[2 * i + 1] = cons_t{reinterpret_cast<cell>(&made[2 * i]), bound};
+    bound = reinterpret_cast<cell>(&made[2 * i + 1]);
+    params = pair_of(params).cdr_e;
+    values = pair_of(values).cdr_e;
+  }
+  // The copy's summaries, as note_summary gives them: none where env is
+  // neither nil nor summarised.
+  std::uint32_t bits = 0;
+  const bool summarised =
+      env == nil || (is_pair(env) && (bits = lookup_detail::summaries[pair_index(env)]) != 0);
+  cell r = env;
+  for (int i = 0; i < n; ++i) {
+    copy[i] = cons_t{reinterpret_cast<cell>(&made[2 * i]), r};
+    r = reinterpret_cast<cell>(&copy[i]);
+    if (summarised) {
+      bits |= lookup_detail::key_bit(made[2 * i].car_e);
+      lookup_detail::summaries[pair_index(r)] = bits;
+      watch_rest(r);
+    }
+  }
+  return r;
 }
 
 }  // namespace lisp

@@ -3,7 +3,8 @@
 //
 // A descriptor names its routine by a routine identifier, a tagged number.
 // Identifiers are handed out from 1 in the order routines are first
-// registered; a routine registered under two names keeps one identifier.
+// registered; a routine registered under two names keeps one identifier,
+// and the route (routes.h) of its first registration.
 // A function descriptor also holds an arity code, which says what the
 // routine is handed: the values of a fixed number of arguments, or the list
 // of them, and for codes from 100 up the caller's local environment after
@@ -12,6 +13,7 @@
 
 #include <variant>
 
+#include "eval/routes.h"
 #include "memory/cell.h"
 
 namespace lisp {
@@ -60,11 +62,25 @@ using routine_of = std::variant_alternative_t<cells_taken(code), routine>;
 
 enum class routine_kind { function, special_form };
 
-// The identifier of fn as a routine of the given kind, registering it first
-// if it has none.  A full routine table is a fatal stop.
-cell routine_id(routine fn, routine_kind kind);
+// A registered routine and the route that a form applying it takes.
+struct routine_entry {
+  routine fn;
+  routine_kind kind;
+  route fast;
+};
+
+// The identifier of fn as a routine of the given kind, registering it first,
+// with the route fast, if it has none.  A full routine table is a fatal stop.
+cell routine_id(routine fn, routine_kind kind, route fast);
+
+// The entry of the routine of the given kind that identifier id names, or
+// null.
+const routine_entry* find_entry(cell id, routine_kind kind);
 
 // The routine of the given kind that identifier id names, or null.
-const routine* find_routine(cell id, routine_kind kind);
+inline const routine* find_routine(cell id, routine_kind kind) {
+  const routine_entry* found = find_entry(id, kind);
+  return found == nullptr ? nullptr : &found->fn;
+}
 
 }  // namespace lisp

@@ -15,10 +15,15 @@ void circular_list() { throw_error("Circular list"); }
 
 void set_cdr(cell p, cell value) {
   const bool relied_on = is_watched(p);
-  pair_of(p).cdr_e = value;
+  store_detail::pair_to_change(p).cdr_e = value;
   if (relied_on) [[unlikely]] {
     store_detail::note_watched_change();
   }
+}
+
+void set_car(cell p, cell value) {
+  store_detail::pair_to_change(p).car_e = value;
+  store_detail::note_watched_change();
 }
 
 int list_len(cell list) {

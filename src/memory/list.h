@@ -32,14 +32,22 @@ inline cell cdr(cell e) {
   return nil;
 }
 
-// Makes value the rest of the pair p: the one way to change a pair after it
-// is made, which keeps every cache true (see the rules in store.h).
+// Makes value the rest of the pair p: the one way to change a rest after
+// the pair is made, which keeps every cache true (see the rules in
+// store.h).
 void set_cdr(cell p, cell value);
+
+// Makes value the first element of the pair p: the one way to change it,
+// which empties every cache, as caches rely on first elements without
+// watching them (store.h, rule 1).
+void set_car(cell p, cell value);
 
 // set_cdr for a pair that the caller is still building a list of, which
 // nothing else can reach yet, so that no cache can be watching its rest:
 // the reader's lists, the lists of values and the bindings of application.
-inline void set_new_cdr(cell p, cell value) { pair_of(p).cdr_e = value; }
+inline void set_new_cdr(cell p, cell value) {
+  store_detail::pair_to_change(p).cdr_e = value;
+}
 
 // A new list being built at its end: its first pair and its last (nil
 // while it is empty).  Nothing else can reach it until it is handed out.

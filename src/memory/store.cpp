@@ -21,25 +21,21 @@ namespace store_detail {
 bool watched[cons_store_size];
 
 namespace {
-void (*caches[4])();
-int cache_count = 0;
+void (*caches[rest_cache_count])();
 }  // namespace
 
 void note_watched_change() {
   std::memset(watched, 0, sizeof watched);
-  for (int i = 0; i < cache_count; ++i) caches[i]();
+  for (void (*empty)() : caches) {
+    if (empty != nullptr) empty();
+  }
   ++watched_changes;
 }
 
 }  // namespace store_detail
 
-void rely_on_rests(void (*empty)()) {
-  using namespace store_detail;
-  for (int i = 0; i < cache_count; ++i) {
-    if (caches[i] == empty) return;
-  }
-  if (cache_count == 4) panic("Too many caches");
-  caches[cache_count++] = empty;
+void rely_on_rests(rest_cache slot, void (*empty)()) {
+  store_detail::caches[static_cast<int>(slot)] = empty;
 }
 
 cell t_sym = nil;
@@ -90,6 +86,13 @@ cell cons(cell car_a, cell cdr_a) {
   p.car_e = car_a;
   p.cdr_e = cdr_a;
   return reinterpret_cast<cell>(&p);
+}
+
+cons_t* new_pairs(int n) {
+  if (cons_store_size - cons_pt < n) gc();
+  cons_t* const made = &cons_cell[cons_pt];
+  cons_pt += n;
+  return made;
 }
 
 cell find_symbol(const char* symbol_name) {

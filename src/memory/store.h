@@ -53,8 +53,17 @@ inline bool is_pair(cell e) {
   return std::rotr(offset, pair_shift) < static_cast<cell>(cons_pt);
 }
 
-// The pair or the name behind a word already known to be of that class.
-inline cons_t& pair_of(cell e) { return *reinterpret_cast<cons_t*>(e); }
+namespace store_detail {
+// The pair behind a pair word, to change: for this module and list.h, which
+// keep the rules below.
+inline cons_t& pair_to_change(cell e) { return *reinterpret_cast<cons_t*>(e); }
+}  // namespace store_detail
+
+// The pair or the name behind a word already known to be of that class.  A
+// pair is read here; it is changed only as the rules below allow.
+inline const cons_t& pair_of(cell e) {
+  return *reinterpret_cast<const cons_t*>(e);
+}
 inline const char* symbol_name(cell e) {
   return reinterpret_cast<const symbol_t*>(e)->name;
 }
@@ -71,17 +80,22 @@ inline std::size_t symbol_slot(cell s) {
 // a pair holds keeps to these rules, so that no change of a pair can make
 // one give another answer than reading the pairs would:
 //
-//  1. A pair's first element never changes once the pair is made.  A cache
-//     may rely on first elements without further ado.
+//  1. A pair's first element changes only through `set_car` (list.h),
+//     which counts as a change of every watched rest (rule 4): a cache may
+//     rely on first elements without watching them.
 //  2. A pair's rest changes only through `set_cdr` (list.h), and through
-//     `set_new_cdr` while the pair is new and only its builder can reach it.
+//     `set_new_cdr` while the pair is new and only its builder can reach it
+//     (so too the pairs of `new_pairs`, filled by their builder).
 //  3. A cache that relies on the rest of a pair made earlier watches that
 //     pair (`watch_rest`) when it relies on it.
-//  4. `set_cdr` of a watched pair stores the new rest, clears every mark and
-//     then empties every cache that relies on rests (each registered with
-//     `rely_on_rests`) and counts one change in `watched_changes`.  A cache
-//     filled again marks again what it relies on.  A new session counts as
-//     a change too.
+//  4. `set_cdr` of a watched pair stores the new rest, clears every mark,
+//     calls every cache that relies on rests (each registered in its slot
+//     with `rely_on_rests`) and counts one change in `watched_changes`.
+//     The form records (eval/forms.h) and the key summaries (eval/lookup.h)
+//     empty themselves; the global index (eval/lookup.h) builds itself
+//     again from the global environment as it is then.  A cache filled
+//     again marks again what it relies on.  A new session counts as a
+//     change too.
 //  5. Whoever has read a cache and then evaluates (which can change any
 //     pair) takes a `change_check` before, and afterwards, where it would
 //     go on from what it read, asks it whether a change came in between.
@@ -98,10 +112,18 @@ inline void watch_rest(cell p) { store_detail::watched[pair_index(p)] = true; }
 // True when a cache relies on the rest of the pair p.
 inline bool is_watched(cell p) { return store_detail::watched[pair_index(p)]; }
 
-// Registers empty, which empties a cache that relies on rests, to be
-// called at every change of a watched rest and at every new session.  At
-// most four caches.
-void rely_on_rests(void (*empty)());
+// The caches that rely on rests, one slot each: a cache is named here
+// before it can register.
+enum class rest_cache : unsigned char {
+  form_records,
+  key_summaries,
+  global_index,
+};
+inline constexpr int rest_cache_count = 3;  // the slots above
+
+// Registers empty, which empties or rebuilds the cache of that slot, to be
+// called at every change of a watched rest and at every new session.
+void rely_on_rests(rest_cache slot, void (*empty)());
 
 // Rule 5: taken before an evaluation, says after it whether a watched rest
 // changed meanwhile, so that what was read from a cache is out of date.
@@ -115,6 +137,10 @@ class change_check {
 
 // A new pair (car_a . cdr_a); calls `gc` when the store is full.
 cell cons(cell car_a, cell cdr_a);
+
+// n new pairs, one after another, for a builder that fills every one before
+// anything else can reach it; calls `gc` when the store cannot hold them.
+cons_t* new_pairs(int n);
 
 // Reclaims nothing: makes the fatal stop "No memory".
 [[noreturn]] void gc();

@@ -1,8 +1,8 @@
 #include "printer/printer.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "base/host.h"
 #include "base/stack_guard.h"
 #include "memory/store.h"
 
@@ -68,8 +68,8 @@ char* sprint_e(cell e) {
 }
 
 void print_e(cell e) {
-  std::fputs(sprint_e(e), stdout);
-  std::fputc('\n', stdout);
+  write_text(sprint_e(e));
+  write_output("\n", 1);
 }
 
 }  // namespace lisp

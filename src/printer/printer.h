@@ -28,7 +28,7 @@ void sprint_next(char* buff, cell e);
 // Empties `print_buffer`, renders e into it and returns it.
 char* sprint_e(cell e);
 
-// Writes the text of e and a newline to standard output.
+// Writes the text of e and a newline to the output (base/host.h).
 void print_e(cell e);
 
 }  // namespace lisp

@@ -267,7 +267,7 @@ int get_one_line(const char* prompt_text) {
         return -1;
     }
   } else {
-    std::fputs(prompt_text, stdout);
+    write_text(prompt_text);
     flush_output();  // the prompt must show before the read blocks
     if (!read_console_line()) return -1;
   }

@@ -11,32 +11,32 @@
 namespace lisp {
 
 void assert_str_eq(const char* expected, const char* value, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_formatted(" %s -- ", msg);
   if (std::strcmp(expected, value) == 0) {
-    std::printf(" OK\n");
+    write_formatted(" OK\n");
     return;
   }
-  std::printf(" NG value = %s, expected = %s\n", value, expected);
+  write_formatted(" NG value = %s, expected = %s\n", value, expected);
   exit_process(1);
 }
 
 void assert_int_eq(int expected, int value, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_formatted(" %s -- ", msg);
   if (expected == value) {
-    std::printf(" OK\n");
+    write_formatted(" OK\n");
     return;
   }
-  std::printf(" NG value = %d, expected = %d\n", value, expected);
+  write_formatted(" NG value = %d, expected = %d\n", value, expected);
   exit_process(1);
 }
 
 void assert_bool(int ok, const char* msg) {
-  std::printf(" %s -- ", msg);
+  write_formatted(" %s -- ", msg);
   if (ok != 0) {
-    std::printf(" OK\n");
+    write_formatted(" OK\n");
     return;
   }
-  std::printf(" NG\n");
+  write_formatted(" NG\n");
   exit_process(1);
 }
 

@@ -4,7 +4,6 @@
 // makes several values, they are made one statement at a time so that the
 // order of allocation does not depend on the compiler.
 
-#include <cstdio>
 
 #include "base/error.h"
 #include "base/host.h"
@@ -200,7 +199,7 @@ void test_apply_eval() {
 }  // namespace
 
 void test() {
-  std::printf("** Testing **\n");
+  write_text("** Testing **\n");
   try {
     test_make_symbol();
     test_print();
@@ -213,7 +212,7 @@ void test() {
     error_print();
     exit_process(1);
   }
-  std::printf("** Test end **\n");
+  write_text("** Test end **\n");
   exit_process(0);
 }
 

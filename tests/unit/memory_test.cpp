@@ -187,14 +187,14 @@ TEST_F(memory_test, pairlis_pairs_in_reverse_order) {
 
 TEST_F(memory_test, walks_of_a_circular_list_end) {
   const cell l = read_text("(1 2)");
-  pair_of(cdr(l)).cdr_e = l;
+  set_cdr(cdr(l), l);
   EXPECT_EQ(error_of([&] { list_len(l); }), "Circular list");
   EXPECT_EQ(error_of([&] { assoc(make_number(3), l); }), "Not a list 1");
   EXPECT_EQ(error_of([&] { concat2(l, read_text("(3)")); }), "Circular list");
   EXPECT_EQ(error_of([&] { append2(l, nil); }), "Circular list");
   EXPECT_EQ(error_of([&] { pairlis(l, nil); }), "Circular list");
   const cell bindings = read_text("((a.1) (b.2))");
-  pair_of(cdr(bindings)).cdr_e = bindings;
+  set_cdr(cdr(bindings), bindings);
   EXPECT_EQ(error_of([&] { assoc(make_symbol("z"), bindings); }),
             "Circular list");
 }

@@ -68,13 +68,13 @@ TEST_F(printer_test, text_is_cut_at_1015_characters) {
 
 TEST_F(printer_test, circular_values_print_and_end) {
   const cell l = read_text("(1 2)");
-  pair_of(cdr(l)).cdr_e = l;  // a cycle through the rests
+  set_cdr(cdr(l), l);  // a cycle through the rests
   const std::string text = printed(l);
   EXPECT_EQ(text.size(), 1015u);
   EXPECT_EQ(text.substr(0, 8), "(1 2 1 2");
 
   const cell m = read_text("(1)");
-  pair_of(m).car_e = m;  // a cycle through the first elements
+  set_car(m, m);  // a cycle through the first elements
   const std::string nested = printed(m);
   EXPECT_EQ(nested, std::string(1000, '(') + std::string(15, ')'));
 }

@@ -20,7 +20,7 @@ cell circular(const char* text) {
   const cell l = read_text(text);
   cell last = l;
   while (cdr(last) != nil) last = cdr(last);
-  pair_of(last).cdr_e = l;
+  set_cdr(last, l);
   return l;
 }
 
@@ -44,11 +44,11 @@ TEST_F(robust_test, walks_of_circular_forms_end) {
 TEST_F(robust_test, expressions_that_contain_themselves_end) {
   // ((((...)))) through the first element: the operator is the expression.
   const cell e = read_text("(1)");
-  pair_of(e).car_e = e;
+  set_car(e, e);
   EXPECT_EQ(error_of([&] { eval(e, nil); }), "Stack overflow");
   // (car (car (car ...))) through the argument: the argument is the call.
   const cell call = read_text("(car x)");
-  pair_of(cdr(call)).car_e = call;
+  set_car(cdr(call), call);
   EXPECT_EQ(error_of([&] { eval(call, nil); }), "Stack overflow");
   EXPECT_EQ(eval_text("(+ 1 2)\n"), "3");
 }

@@ -82,6 +82,10 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
 
 // Asked at every evaluation step and every line of a load file: now and
 // then a look at the clock, and when the slice is spent the page runs.
+void write_output(const char* text, std::size_t n) {
+  std::fwrite(text, 1, n, stdout);  // the page's console
+}
+
 void serve_interrupt() {
   if (--steps_to_look > 0) return;
   steps_to_look = steps_per_look;
