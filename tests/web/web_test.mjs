@@ -1114,6 +1114,46 @@ async function stepper_big_picture(page) {
     "the layout library's loading included";
 }
 
+// A closure whose variable is set to the closure itself holds a cycle:
+// its picture draws each of its pairs once, the way back as an arrow to a
+// box already drawn, however long the printed form runs.
+async function stepper_cycle(page) {
+  await page.session(["(setq r (lambda (n) (lambda () (cond ((setq n tick) n)))))",
+                      "(setq tick (r 0))"]);
+  await step_line(page, "(tick)");
+  await page.js(() => document.getElementById("step-position").focus());
+  await page.p.keyboard.press("End");
+  const value = (await step_shown(page)).value;
+  expect(value.startsWith("(lambda nil (cond ((setq n tick) n)) ((n lambda nil"), value.slice(0, 80));
+  await wait_for_picture(page, value);
+  const pairs = await drawn_pairs(page);
+  const edges = await page.js(() => document.querySelectorAll("#diagram .edge").length);
+  // The closure, its body and the one binding of n: 13 pairs, and one
+  // arrow more than a tree of them would have, the one back to the start.
+  expect(pairs.length === 13 && new Set(pairs).size === 13 && edges === 13,
+         `${pairs.length} pairs, ${edges} arrows: ${pairs}`);
+  expect((await page.text_of("diagram-text")).includes("1 of them shared"), "the text");
+}
+
+// Nesting without end, stepped: the evaluator that tells each step takes
+// more of the stack for each level, and still stops with "Stack overflow"
+// before the browser's own stack runs out; the steps up to there are shown.
+async function stepper_stack_overflow(page) {
+  for (const [kind, [lines, expected]] of Object.entries(ENDLESS_NESTING)) {
+    if (kind === "reading") continue;
+    await page.open();
+    await page.session(lines.slice(0, -1));
+    await step_line(page, lines[lines.length - 1]);
+    expect((await page.transcript()).endsWith(expected), `${kind}: ${(await page.transcript()).slice(-80)}`);
+    const steps = await page.js(() => Number(document.getElementById("stepper").dataset.steps));
+    expect(steps > 100, `${kind}: ${steps} steps`);
+    await page.js(() => document.getElementById("step-position").focus());
+    await page.p.keyboard.press("End");
+    const what = await page.text_of("step-what");
+    expect(what.startsWith("An error stops"), `${kind}: the last step says ${what}`);
+  }
+}
+
 // The step of the evaluation shown with the most calls and bindings in
 // progress, found by moving the slider through every step.
 function deepest_step(page) {
@@ -1180,7 +1220,7 @@ const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, reca
   editor_file_loads, two_tabs, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server, stepper_factorial,
   stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native, stepper_long_run,
-  stepper_big_picture, stepper_tutorial];
+  stepper_big_picture, stepper_tutorial, stepper_cycle, stepper_stack_overflow];
 const UNOPENED = new Set([opened_from_disk]);
 
 // WEB_CHECKS=name,name... runs only those checks.

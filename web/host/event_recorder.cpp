@@ -4,11 +4,9 @@
 // once the evaluation is over and plays back step by step.  A record holds
 // words of the store, read afterwards through store_view.cpp.  Past the
 // buffer's end events are counted, not kept, and the evaluation goes on to
-// its value.  On request each event is also written as its line of text
+// its value, which the console prints (top_values.cpp notes it).  On request each event is also written as its line of text
 // (event_text.h), for the tests that compare the events of this build with
-// those of the native one.  Between steps the page keeps a lighter watch:
-// only the values of the forms evaluated at the top, which the console
-// prints, so that a value clicked in the transcript can be drawn.
+// those of the native one.
 
 #include <emscripten.h>
 
@@ -47,11 +45,8 @@ int not_kept = 0;
 bool text_wanted = false;
 bool text_cut = false;
 std::string text;
-// The value of the last form evaluated at the top, kept past the limit.
-lisp::cell top_value = lisp::nil;
-bool top_value_given = false;
 
-void keep(const lisp::eval_event& event) {
+void listen(const lisp::eval_event& event) {
   if (recorded < step_limit) {
     records[recorded++] = record{
         static_cast<std::int32_t>(event.kind), event.depth,
@@ -60,14 +55,6 @@ void keep(const lisp::eval_event& event) {
         lisp::symbol_pt, static_cast<std::uint32_t>(lisp::top_env)};
   } else {
     ++not_kept;
-  }
-}
-
-void listen(const lisp::eval_event& event) {
-  keep(event);
-  if (event.kind == lisp::eval_event_kind::value_returned && event.depth == 1) {
-    top_value = event.value;
-    top_value_given = true;
   }
   if (text_wanted && !text_cut) {
     if (text.size() < text_limit) {
@@ -79,18 +66,11 @@ void listen(const lisp::eval_event& event) {
   }
 }
 
-// The lighter watch: the values of the forms at the top.
-void listen_for_values(const lisp::eval_event& event) {
-  if (event.kind == lisp::eval_event_kind::value_returned && event.depth == 1) keep(event);
-}
-
 void forget() {
   recorded = 0;
   not_kept = 0;
   text_cut = false;
   text.clear();
-  top_value = lisp::nil;
-  top_value_given = false;
 }
 
 }  // namespace
@@ -105,13 +85,6 @@ EMSCRIPTEN_KEEPALIVE void lisp_events_start(int with_text) {
   lisp::eval_events = listen;
 }
 
-// Records from the next evaluation on only the values of the forms
-// evaluated at the top (value_returned at depth 1), forgetting the rest.
-EMSCRIPTEN_KEEPALIVE void lisp_events_watch_values() {
-  forget();
-  text_wanted = false;
-  lisp::eval_events = listen_for_values;
-}
 
 // Stops recording; what was recorded stays until the next start.
 EMSCRIPTEN_KEEPALIVE void lisp_events_stop() { lisp::eval_events = nullptr; }
@@ -122,11 +95,6 @@ EMSCRIPTEN_KEEPALIVE const record* lisp_events_records() { return records; }
 
 // The events that came after the buffer was full.
 EMSCRIPTEN_KEEPALIVE int lisp_events_not_kept() { return not_kept; }
-
-// Whether a form at the top gave a value while recording, and the last
-// such value, recorded or not.
-EMSCRIPTEN_KEEPALIVE int lisp_events_gave_value() { return top_value_given ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE lisp::cell lisp_events_last_value() { return top_value; }
 
 // The most steps one recording keeps.
 EMSCRIPTEN_KEEPALIVE int lisp_events_limit() { return step_limit; }

@@ -7,9 +7,9 @@
 // A line is the event's kind and depth, then what the kind carries, then
 // the pairs and symbols in use:
 //
-//   value_returned 3 form=(= n 0) value=nil pairs=312 symbols=40
-//   binding_made 2 symbol=n value=3 index=2 pairs=314 symbols=40
-//   error_raised 1 form=(car 1) message=car require list pairs=80 symbols=40
+//   value_returned 3 form=(= n 0) value=nil pairs=116 symbols=25
+//   binding_made 4 symbol=n value=0 index=3 pairs=120 symbols=25
+//   error_raised 1 form=(car 1) message=Not a list 1 pairs=122 symbols=25
 #pragma once
 
 #include <string>

@@ -88,7 +88,9 @@ function graph_of(view, pairs) {
   const lines = [
     "digraph value {",
     'graph [rankdir=TB nodesep=0.25 ranksep=0.35 bgcolor="transparent"];',
-    'node [shape=plaintext fontname="monospace" fontsize=11 margin=0];',
+    // Graphviz measures text by Courier's widths, which the page's
+    // monospace font shares, whatever font it is.
+    'node [shape=plaintext fontname="Courier" fontsize=11 margin=0];',
     "edge [arrowsize=0.6 tailclip=false];",
   ];
   const row = new Map();  // index -> the first pair of its row
@@ -133,8 +135,6 @@ function graph_of(view, pairs) {
 // Graphviz's picture made fit for the page: each box carries its store
 // index as data-pair, nil's half its slash, and the colours follow the page's.
 function finish_svg(svg) {
-  svg.removeAttribute("width");
-  svg.removeAttribute("height");
   svg.classList.add("diagram-svg");
   for (const g of svg.querySelectorAll("g.pair")) {
     g.dataset.pair = g.id.replace(/^pair-/, "");

@@ -3,14 +3,14 @@
 // shows the steps one at a time: the form and the value of the step, where
 // the form came from, the calls in progress, the environment as the list
 // of bindings it is, the pairs in use, and a picture of the step's value
-// (diagram.js).  Between evaluations the module keeps only the values of
-// the forms at the top, so that a value clicked in the transcript is drawn.
+// (diagram.js).  The values the console prints are noted for every line,
+// so that a value clicked in the transcript is drawn too.
 
 import { hooks, session_idle, session_lines, enter_input, focus_console } from "./console.js";
 import { store_view, word_class } from "./diagram_store.js";
 import { draw } from "./diagram.js";
 import { find_source, find_within, show_source } from "./stepper_source.js";
-import { trace, kind } from "./stepper_trace.js";
+import { trace, kind, kinds } from "./stepper_trace.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -42,7 +42,8 @@ let lines_given = [];     // each line read: { text, values: [words] }
 let draw_timer = 0;
 
 function supported(exports) {
-  return store_view.readable(exports) && typeof exports.lisp_events_start === "function";
+  return store_view.readable(exports) && typeof exports.lisp_events_start === "function" &&
+    typeof exports.lisp_top_values === "function";
 }
 
 hooks.session_started = () => {
@@ -67,8 +68,6 @@ hooks.line_given = (exports, text) => {
     armed = false;
     recording = { line: lines_given.length - 1, text };
     exports.lisp_events_start(panel.dataset.eventText === "on" ? 1 : 0);
-  } else if (recording === null) {
-    exports.lisp_events_watch_values();
   }
   update_step_button();
 };
@@ -78,65 +77,37 @@ hooks.reading = (exports, more) => {
   if (view === null) view = new store_view(exports);
   if (startup === null) startup = view.global_environment();
   view.forget_printed();
-  if (recording !== null) {
-    if (more) return;  // the stepped text has lines still to be read
+  collect_values(exports);
+  if (recording !== null && !more) {  // else the stepped text has lines to be read
     exports.lisp_events_stop();
     finish_recording(exports);
-  } else {
-    collect_values(exports);
   }
   setTimeout(update_step_button, 0);
 };
 
-// The values of the forms at the top that the last line gave.  A line
-// that is a name alone enters no form: its value is the name's binding in
-// the global environment, as it is right after the line.
+// The values the console printed for the last line given: those of the
+// expressions it completed (host/top_values.cpp).
 function collect_values(exports) {
-  if (recording !== null || lines_given.length === 0) return;
-  const line = lines_given[lines_given.length - 1];
-  if (exports.lisp_events_kept() > 0) {
-    const t = new trace(exports);
-    for (let i = 0; i < t.length; i += 1) {
-      if (t.kind(i) === kind.value_returned && t.depth(i) === 1) line.values.push(t.value(i));
-    }
-    exports.lisp_events_watch_values();
-  } else if (line.values.length === 0 && /^\s*[^\s()';0-9-][^\s()';]*\s*$/.test(line.text)) {
-    const value = global_value(line.text.trim());
-    if (value !== null) line.values.push(value);
+  const printed = exports.lisp_top_values_printed();
+  if (printed > 0 && lines_given.length > 0) {
+    const kept = Math.min(printed, 4096);
+    const words = new Uint32Array(exports.memory.buffer, exports.lisp_top_values(), kept);
+    lines_given[lines_given.length - 1].values.push(...words);
   }
-}
-
-// The value of the global binding of the name, or null.
-function global_value(name) {
-  let e = view.global_environment();
-  for (let n = 0; view.class_of(e) === word_class.pair && n < 20000; n += 1) {
-    const index = view.pair_index(e);
-    const entry = view.first(index);
-    if (view.class_of(entry) === word_class.pair) {
-      const p = view.pair_index(entry);
-      const key = view.first(p);
-      if (view.class_of(key) === word_class.symbol && view.atom_text(key) === name) return view.rest(p);
-    }
-    e = view.rest(index);
-  }
-  return null;
+  exports.lisp_top_values_taken();
 }
 
 function finish_recording(exports) {
   const t = new trace(exports);
-  const line = lines_given[recording.line];
-  for (let i = 0; i < t.length; i += 1) {
-    if (t.kind(i) === kind.value_returned && t.depth(i) === 1) line.values.push(t.value(i));
-  }
-  t.gave_value = exports.lisp_events_gave_value() !== 0;
-  t.last_value = exports.lisp_events_last_value() >>> 0;
+  const values = lines_given[lines_given.length - 1].values;
+  t.gave_value = values.length > 0;
+  t.last_value = values[values.length - 1];
   t.text = exports.lisp_events_text === undefined ? ""
     : view.string_at(exports.lisp_events_text());
   t.line = recording.text;
   t.line_number = recording.line;
   $("step-events").textContent = t.text;
   recording = null;
-  exports.lisp_events_watch_values();
   shown = t;
   show_recording();
   // Counts the recordings shown, for tools that drive the page.
@@ -183,11 +154,6 @@ function show_recording() {
   go_to(0);
 }
 
-const kind_words = [
-  "enters", "applies", "argument", "binds", "chooses a clause", "expands a macro",
-  "makes a closure", "returns", "error",
-];
-
 // The words of step i.
 function step_words(t, i) {
   const k = t.kind(i);
@@ -206,8 +172,7 @@ function step_words(t, i) {
     case kind.macro_expanded: return `${printed(form)} expands to ${printed(t.value(i))}.`;
     case kind.closure_made: return `${printed(form)} makes ${printed(t.value(i))}.`;
     case kind.value_returned: return `${printed(form)} gives ${printed(t.value(i))}.`;
-    case kind.error_raised: return `An error stops the evaluation of ${printed(form)}.`;
-    default: return kind_words[k] ?? "";
+    default: return `An error stops the evaluation of ${printed(form)}.`;
   }
 }
 
@@ -280,9 +245,7 @@ export function go_to(i) {
   form_out.textContent = form === null ? "" : view.printed(form);
   value_out.textContent = t.gives_value(i) ? view.printed(t.value(i)) : "";
   pairs_out.textContent = String(t.pairs(i));
-  panel.dataset.kind = ["form_entered", "operator_value", "argument_value", "binding_made",
-    "clause_chosen", "macro_expanded", "closure_made", "value_returned",
-    "error_raised"][t.kind(i)];
+  panel.dataset.kind = kinds[t.kind(i)];
 
   const frames = document.createDocumentFragment();
   for (const f of t.frames_at(i)) {

@@ -114,12 +114,10 @@ export class trace {
   // The form of step i: the one the event names, or for a binding the
   // form of the evaluation in progress.
   form_of(i) {
-    const k = this.kind(i);
-    if (k === kind.binding_made) {
+    if (this.kind(i) === kind.binding_made) {
       const f = this.forms[i];
       return f === null ? null : f.form;
     }
-    if (k === kind.value_returned || k === kind.form_entered) return this.form(i);
     return this.form(i);
   }
 
@@ -143,10 +141,4 @@ export class trace {
     return list;
   }
 
-  // The step of the largest depth, the first of them.
-  deepest() {
-    let best = 0;
-    for (let i = 1; i < this.length; i += 1) if (this.depth(i) > this.depth(best)) best = i;
-    return best;
-  }
 }
