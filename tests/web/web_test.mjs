@@ -1056,9 +1056,16 @@ async function stepper_events_as_native(page) {
 // report: no check depends on the machine's speed).
 async function stepper_long_run(page) {
   await page.session([...ENDLESS, "(setq d 12)"]);
+  let started = Date.now();
+  await page.session(["(f)"]);
+  const plain = Date.now() - started;
+  started = Date.now();
   await step_line(page, "(f)");
-  const [output] = native([...ENDLESS, "(setq d 12)", "(f)"]);
+  const recorded = Date.now() - started;
+  const [output] = native([...ENDLESS, "(setq d 12)", "(f)", "(f)"]);
   expect(output.endsWith("4096\n" + PROMPT), "the native value");
+  expect_equal("transcript", await page.transcript(),
+               as_typed(output, [...ENDLESS, "(setq d 12)", "(f)", "(f)"], false));
   const last = Number(await page.value_of("step-position").then((v) => page.js(() =>
     document.getElementById("step-position").max)));
   const note = await page.text_of("step-note");
@@ -1077,7 +1084,8 @@ async function stepper_long_run(page) {
     return times;
   });
   expect((await step_shown(page)).at === 65432, "the slider did not move");
-  return `100,000 steps; a step shown in at most ${Math.max(...ms).toFixed(1)} ms ` +
+  return `(f) of 4,096 calls in ${plain} ms with Enter, ${recorded} ms with Step (the first ` +
+    `100,000 of its steps kept and read); a step shown in at most ${Math.max(...ms).toFixed(1)} ms ` +
     `(mean ${(ms.reduce((a, b) => a + b) / ms.length).toFixed(1)} ms)`;
 }
 

@@ -24,6 +24,7 @@ const what = $("step-what");
 const form_out = $("step-form");
 const value_out = $("step-value");
 const pairs_out = $("step-pairs");
+const symbols_out = $("step-symbols");
 const frames_out = $("step-frames");
 const environment_out = $("step-environment");
 const startup_out = $("step-startup");
@@ -127,6 +128,7 @@ function clear_steps(message) {
   form_out.textContent = "";
   value_out.textContent = "";
   pairs_out.textContent = "";
+  symbols_out.textContent = "";
   frames_out.replaceChildren();
   environment_out.replaceChildren();
   startup_out.hidden = true;
@@ -202,13 +204,19 @@ function binding_item(symbol, value, class_name) {
 
 // The sources a form may have come from: the stepped line, the console's
 // earlier lines, newest first, and the editor's files.
+// A stepped load command puts its file first.
 function sources(t) {
   const list = [{ name: "the stepped line", text: t.line }];
+  const files = new Map([...hooks.originals, ...hooks.files()]);
+  const load = /^\\f (.+)$/.exec(t.line);
+  if (load !== null) {
+    const name = load[1].includes(".") ? load[1] : load[1] + ".lisp";
+    if (files.has(name)) list.push({ name, text: files.get(name), file: true });
+  }
   const lines = session_lines();
   for (let i = lines.length - 1; i >= 0; i -= 1) {
     if (i !== t.line_number) list.push({ name: `console line ${i + 1}`, text: lines[i] });
   }
-  const files = new Map([...hooks.originals, ...hooks.files()]);
   for (const [name, text] of files) list.push({ name, text, file: true });
   return list;
 }
@@ -245,6 +253,7 @@ export function go_to(i) {
   form_out.textContent = form === null ? "" : view.printed(form);
   value_out.textContent = t.gives_value(i) ? view.printed(t.value(i)) : "";
   pairs_out.textContent = String(t.pairs(i));
+  symbols_out.textContent = String(t.symbols(i));
   panel.dataset.kind = kinds[t.kind(i)];
 
   const frames = document.createDocumentFragment();
