@@ -288,10 +288,11 @@ cell apply_special_form(cell func, cell fbody, cell args, cell env) {
 // cond_choice, from the pairs as they are now.
 //
 // The parts come by value: those of the executor's copy of the record.
-[[gnu::always_inline]] inline cell recorded_choice(clause_parts first,
-                                                   clause_parts second,
-                                                   element_kinds kinds,
-                                                   cell clauses, cell env) {
+[[gnu::always_inline]] inline cell recorded_choice(
+    cell first_test, cell first_value, cell second_test, cell second_value,
+    element_kinds kinds, cell clauses, cell env) {
+  const clause_parts first{first_test, first_value};
+  const clause_parts second{second_test, second_value};
   const element_kind test_kind = kinds.of[0], second_test_kind = kinds.of[2];
   const change_check check;
   if (element_value(first.test, test_kind, env) != nil) {
@@ -546,44 +547,103 @@ inline bool not_a_leaf(cell e, cell env, cell& out) {
   return true;
 }
 
+// The routine of the route how, of class in_place, on the values a and b:
+// a direct call for each such route of the list (routes.h).
+template <route how>
+[[gnu::always_inline]] inline cell compute(cell a, cell b) {
+  if constexpr (in_place_routine(how) != nullptr) {
+    return in_place_routine(how)(a, b);
+  } else {
+    __builtin_unreachable();  // the executor computes only those
+  }
+}
+
+[[gnu::always_inline]] inline cell compute_in_place(route how, cell a,
+                                                    cell b) {
+  switch (how) {
+#define LISP_ROUTE_COMPUTED(name, class_name, routine) \
+  case route::name:                                     \
+    return compute<route::name>(a, b);
+    LISP_ROUTES(LISP_ROUTE_COMPUTED)
+#undef LISP_ROUTE_COMPUTED
+  }
+  __builtin_unreachable();
+}
+
 // A route of class in_place: its routine computed here on the values of
 // the two arguments, the second evaluated first.
-template <route how, mode m>
-[[gnu::always_inline]] inline cell in_place(const call_parts c,
-                                            element_kinds kinds, cell env) {
-  const cell v2 = element_value<m>(c.arg[1], kinds.of[1], env);
-  return in_place_routine(how)(element_value<m>(c.arg[0], kinds.of[0], env),
-                               v2);
+template <mode m>
+[[gnu::always_inline]] inline cell in_place(route how, cell first,
+                                            cell second, element_kinds kinds,
+                                            cell env) {
+  const cell v2 = element_value<m>(second, kinds.of[1], env);
+  return compute_in_place(how, element_value<m>(first, kinds.of[0], env), v2);
 }
 
 // A route of class call: the routine called with the values of its count
 // arguments, one of them computed here, more out of line.
 template <mode m>
-[[gnu::always_inline]] inline cell call(const call_parts c, int count,
+[[gnu::always_inline]] inline cell call(const routine* fn, int count,
+                                        cell arg0, cell arg1, cell arg2,
                                         element_kinds kinds, cell env) {
   if (count == 1) {  // the commonest, as car and cdr, in place
-    const cell value = element_value<m>(c.arg[0], kinds.of[0], env);
-    return invoke<1>(*c.function, env, [value](int) { return value; });
+    const cell value = element_value<m>(arg0, kinds.of[0], env);
+    // A leaf record's routine takes one cell: decided so (forms.cpp).
+    if constexpr (m == mode::leaf) return (*std::get_if<routine1>(fn))(value);
+    return invoke<1>(*fn, env, [value](int) { return value; });
   }
-  return call_routine(c.function, count, c.arg[0], c.arg[1], c.arg[2], kinds,
-                      env);
+  return call_routine(fn, count, arg0, arg1, arg2, kinds, env);
 }
 
 // The closure route up to the body: the arguments bound, or none to bind.
 // The environment of the body is the result.
-inline cell enter_closure(const closure_parts c, int count,
+inline cell enter_closure(cell params, cell captured, int count,
                           element_kinds kinds, cell args, cell env) {
   interrupt_check();
   // Without parameters or a captured environment there is nothing to
   // evaluate or bind: the body's environment is the caller's.
-  if (c.params == nil && c.captured == nil) return env;
-  return bind_arguments(c.params, c.captured, count, kinds, args, env);
+  if (params == nil && captured == nil) return env;
+  return bind_arguments(params, captured, count, kinds, args, env);
+}
+
+// True in a build with the address sanitizer, whose frames are several
+// times larger: the frame of a level of nesting is kept small there by
+// sharing code between the routes computed in place (see in_place_route).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized_build = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized_build = true;
+#else
+constexpr bool sanitized_build = false;
+#endif
+#else
+constexpr bool sanitized_build = false;
+#endif
+
+// A route of class in_place for the executor: a direct call of its
+// routine, or in the leaf instance, which the leaf path repeats, the
+// evaluation of the arguments that every such route shares.  In a
+// sanitized build all instances share one evaluation among all such routes
+// (see execute), which keeps the frame of a level of nesting small.
+template <route how, mode m>
+[[gnu::always_inline]] inline bool in_place_route(const form_record& r,
+                                                  element_kinds kinds,
+                                                  cell env, cell& out) {
+  const cell first = r.call.arg[0], second = r.call.arg[1];
+  if constexpr (m == mode::leaf) {
+    out = in_place<m>(r.how, first, second, kinds, env);
+  } else {
+    const cell v2 = element_value<m>(second, kinds.of[1], env);
+    out = compute<how>(element_value<m>(first, kinds.of[0], env), v2);
+  }
+  return true;
 }
 
 // The one executor: applies fbody, the value of the operator func of the
 // form e with the argument list args, along the route of r, the form's
-// record.  Each case hands its route's work the parts it needs by value,
-// before anything is evaluated, so an evaluation that empties the records
+// record.  Each case hands its route's work the parts it needs by value
+// (as single cells), before anything is evaluated, so an evaluation that empties the records
 // cannot change what the route goes on with.  True with the value in out;
 // false with the form in tail position in out, to be evaluated in env.
 // The leaf instance serves the routes of a leaf record, whose elements are
@@ -596,6 +656,7 @@ template <instance m>
   constexpr mode inner = m == instance::listening ? mode::listening
                          : m == instance::leaf      ? mode::leaf
                                                     : mode::plain;
+  constexpr bool shared = sanitized_build;
   const element_kinds kinds = kinds_of(r);
   // A record holds one of the routes, so the switch needs no range check.
   if (static_cast<int>(r.how) >= route_count) __builtin_unreachable();
@@ -605,26 +666,40 @@ template <instance m>
       return apply_general<m == instance::listening>(e, func, fbody, args, env,
                                                  out);
     case route::call:
-      out = call<inner>(r.call, r.count, kinds, env);
+      out = call<inner>(r.call.function, r.count, r.call.arg[0], r.call.arg[1],
+                        r.call.arg[2], kinds, env);
       return true;
     case route::call_list:
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
       out = std::get<routine1>(*r.call.function)(eval_list(args, env));
       return true;
+    // The routes of class in_place: each its own direct call, or where
+    // the code is shared (see in_place_route) one evaluation for them all.
     case route::add:
-      out = in_place<route::add, inner>(r.call, kinds, env);
-      return true;
+      if constexpr (!shared) {
+        return in_place_route<route::add, inner>(r, kinds, env, out);
+      }
+      [[fallthrough]];
     case route::subtract:
-      out = in_place<route::subtract, inner>(r.call, kinds, env);
-      return true;
+      if constexpr (!shared) {
+        return in_place_route<route::subtract, inner>(r, kinds, env, out);
+      }
+      [[fallthrough]];
     case route::multiply:
-      out = in_place<route::multiply, inner>(r.call, kinds, env);
-      return true;
+      if constexpr (!shared) {
+        return in_place_route<route::multiply, inner>(r, kinds, env, out);
+      }
+      [[fallthrough]];
     case route::greater:
-      out = in_place<route::greater, inner>(r.call, kinds, env);
-      return true;
+      if constexpr (!shared) {
+        return in_place_route<route::greater, inner>(r, kinds, env, out);
+      }
+      [[fallthrough]];
     case route::same:
-      out = in_place<route::same, inner>(r.call, kinds, env);
+      if constexpr (!shared) {
+        return in_place_route<route::same, inner>(r, kinds, env, out);
+      }
+      out = in_place<inner>(r.how, r.call.arg[0], r.call.arg[1], kinds, env);
       return true;
     case route::quote:
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
@@ -632,8 +707,7 @@ template <instance m>
       return true;
     case route::setq: {
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
-      const call_parts c = r.call;
-      out = assign(c.arg[0], c.arg[1], env);
+      out = assign(r.call.arg[0], r.call.arg[1], env);
       return true;
     }
     case route::cond:
@@ -642,12 +716,15 @@ template <instance m>
       return false;
     case route::cond_clauses:
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
-      out = recorded_choice(r.clause[0], r.clause[1], kinds, args, env);
+      out = recorded_choice(r.clause[0].test, r.clause[0].value,
+                            r.clause[1].test, r.clause[1].value, kinds, args,
+                            env);
       return false;
     case route::closure:
       if constexpr (m == instance::leaf) return not_a_leaf(e, env, out);
       out = r.closure.body;
-      env = enter_closure(r.closure, r.count, kinds, args, env);
+      env = enter_closure(r.closure.params, r.closure.captured, r.count, kinds,
+                          args, env);
       return false;
   }
   __builtin_unreachable();  // every route has its case above
@@ -702,8 +779,10 @@ template <bool listening = false>
     }
     cell next;  // the form in tail position, to be evaluated in env
     if (execute<which>(*r, e, func, fbody, args, env, next)) return next;
-    if (!is_pair(next) || depth == tail_depth) {
-      return eval_in<listening>(next, env);
+    if (!is_pair(next)) return eval_in<listening>(next, env);
+    if (depth == tail_depth) {
+      if constexpr (listening) return eval_pair_listening(next, env);
+      return eval_pair(next, env);
     }
     e = next;
   }

@@ -68,8 +68,13 @@ char* sprint_e(cell e) {
 }
 
 void print_e(cell e) {
-  write_text(sprint_e(e));
-  write_output("\n", 1);
+  // The line in one write: the newline takes the place of the text's NUL,
+  // which the buffer always has room for, and is put back after.
+  char* const line = sprint_e(e);
+  const std::size_t n = std::strlen(line);
+  line[n] = '\n';
+  write_output(line, n + 1);
+  line[n] = 0;
 }
 
 }  // namespace lisp
