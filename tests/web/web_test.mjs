@@ -1084,7 +1084,7 @@ async function stepper_long_run(page) {
     return times;
   });
   expect((await step_shown(page)).at === 65432, "the slider did not move");
-  return `(f) of 4,096 calls in ${plain} ms with Enter, ${recorded} ms with Step (the first ` +
+  return `(f), of value 4096, in ${plain} ms with Enter, ${recorded} ms with Step (the first ` +
     `100,000 of its steps kept and read); a step shown in at most ${Math.max(...ms).toFixed(1)} ms ` +
     `(mean ${(ms.reduce((a, b) => a + b) / ms.length).toFixed(1)} ms)`;
 }
