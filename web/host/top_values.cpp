@@ -33,9 +33,10 @@ extern "C" void __wrap__ZN4lisp7print_eEm(lisp::cell e) {
 
 extern "C" {
 
-// The values printed since the last call of lisp_top_values_taken, the
-// first values_kept of them, and how many there were in all.
+// The values printed since the last call of lisp_top_values_taken: the
+// first of them, as many as were kept, and how many there were in all.
 EMSCRIPTEN_KEEPALIVE const lisp::cell* lisp_top_values() { return values; }
+EMSCRIPTEN_KEEPALIVE int lisp_top_values_kept() { return printed < values_kept ? printed : values_kept; }
 EMSCRIPTEN_KEEPALIVE int lisp_top_values_printed() { return printed; }
 
 // Forgets the values printed so far.

@@ -32,6 +32,7 @@ const source_out = $("step-source");
 const diagram = $("diagram");
 const diagram_text = $("diagram-text");
 const note = $("step-note");
+const note_at_start = note.textContent;
 
 let view = null;          // the store of the current session
 let startup = null;       // the global environment at start, its word
@@ -55,6 +56,7 @@ hooks.session_started = () => {
   shown = null;
   lines_given = [];
   clear_steps("");
+  note.textContent = note_at_start;
   diagram.replaceChildren();
   diagram_text.textContent = "";
   update_step_button();
@@ -89,9 +91,8 @@ hooks.reading = (exports, more) => {
 // The values the console printed for the last line given: those of the
 // expressions it completed (host/top_values.cpp).
 function collect_values(exports) {
-  const printed = exports.lisp_top_values_printed();
-  if (printed > 0 && lines_given.length > 0) {
-    const kept = Math.min(printed, 4096);
+  const kept = exports.lisp_top_values_kept();
+  if (kept > 0 && lines_given.length > 0) {
     const words = new Uint32Array(exports.memory.buffer, exports.lisp_top_values(), kept);
     lines_given[lines_given.length - 1].values.push(...words);
   }
@@ -115,8 +116,9 @@ function finish_recording(exports) {
   panel.dataset.recordings = String(Number(panel.dataset.recordings ?? 0) + 1);
 }
 
+// Step waits for the prompt, and for a module that can record.
 function update_step_button() {
-  step_button.disabled = !session_idle() || recording !== null;
+  step_button.disabled = view === null || !session_idle() || recording !== null;
 }
 
 function clear_steps(message) {
