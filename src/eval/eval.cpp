@@ -243,12 +243,14 @@ inline element_kinds kinds_of(const form_record& r) {
   return kinds;
 }
 
-// The call route's call of the routine fn with the n arguments arg, of the
-// classes kinds.  Out of the frame of the form, which stays small.
-[[gnu::noinline]] cell call_routine(const routine* fn, int n, cell arg0,
-                                    cell arg1, cell arg2, element_kinds kinds,
-                                    cell env) {
+// The call route's call of the routine fn with its arguments, at most
+// three from arg0 on, of the classes kinds, whose fourth holds their count
+// (which a call's record leaves free): six words, all in registers.  Out of
+// the frame of the form, which stays small.
+[[gnu::noinline]] cell call_routine(const routine* fn, cell arg0, cell arg1,
+                                    cell arg2, element_kinds kinds, cell env) {
   const cell arg[3] = {arg0, arg1, arg2};
+  const int n = static_cast<int>(kinds.of[3]);  // the count, put there
   return invoke(*fn, n, env, [&](int i) {
     return element_value<mode::plain>(arg[i], kinds.of[i], env);
   });
@@ -592,7 +594,9 @@ template <mode m>
     if constexpr (m == mode::leaf) return (*std::get_if<routine1>(fn))(value);
     return invoke<1>(*fn, env, [value](int) { return value; });
   }
-  return call_routine(fn, count, arg0, arg1, arg2, kinds, env);
+  // The count goes where a call's record has no class, in the fourth.
+  kinds.of[3] = static_cast<element_kind>(count);
+  return call_routine(fn, arg0, arg1, arg2, kinds, env);
 }
 
 // The closure route up to the body: the arguments bound, or none to bind.
@@ -871,7 +875,10 @@ cell eval(cell e, cell env) {
   if (eval_events != nullptr) [[unlikely]] {
     return eval_listening(e, env);
   }
-  return eval_in<false>(e, env);
+  // Here, not through eval_in: a frame less for each level of nesting
+  // through eval, as the built-in eval nests.  A pair first, the commonest.
+  if (is_pair(e)) return eval_pair(e, env);
+  return eval_operand<mode::plain>(e, env);
 }
 
 cell apply(cell func, cell args, cell env) {

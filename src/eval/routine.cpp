@@ -1,5 +1,8 @@
 #include "eval/routine.h"
 
+#include <cstdint>
+#include <variant>
+
 #include "base/error.h"
 #include "base/limits.h"
 
@@ -10,16 +13,30 @@ namespace {
 routine_entry routine_table[routine_table_size];
 int routine_count = 0;
 
+// For each entry, the address of its routine, whatever its type: a
+// registration compares these words rather than the routines themselves.
+std::uintptr_t routine_address[routine_table_size];
+
+std::uintptr_t address_of(const routine& fn) {
+  return std::visit(
+      [](auto f) { return reinterpret_cast<std::uintptr_t>(f); }, fn);
+}
+
 }  // namespace
 
 cell routine_id(routine fn, routine_kind kind, route fast) {
+  const std::uintptr_t address = address_of(fn);
   int i = 0;
+  // The same address and type is the same routine.
   while (i < routine_count &&
-         !(routine_table[i].fn == fn && routine_table[i].kind == kind)) {
+         !(routine_address[i] == address &&
+           routine_table[i].fn.index() == fn.index() &&
+           routine_table[i].kind == kind)) {
     ++i;
   }
   if (i == routine_count) {
     if (routine_count == routine_table_size) panic("Routine table full");
+    routine_address[routine_count] = address;
     routine_table[routine_count++] = routine_entry{fn, kind, fast};
   }
   return make_number(i + 1);

@@ -10,10 +10,23 @@
 
 namespace lisp {
 
+namespace {
+
+// The start of a report line, " msg -- ", and the end of a passing one.
+void write_label(const char* msg) {
+  write_output(" ", 1);
+  write_text(msg);
+  write_output(" -- ", 4);
+}
+
+void write_ok() { write_output(" OK\n", 4); }
+
+}  // namespace
+
 void assert_str_eq(const char* expected, const char* value, const char* msg) {
-  write_formatted(" %s -- ", msg);
+  write_label(msg);
   if (std::strcmp(expected, value) == 0) {
-    write_formatted(" OK\n");
+    write_ok();
     return;
   }
   write_formatted(" NG value = %s, expected = %s\n", value, expected);
@@ -21,9 +34,9 @@ void assert_str_eq(const char* expected, const char* value, const char* msg) {
 }
 
 void assert_int_eq(int expected, int value, const char* msg) {
-  write_formatted(" %s -- ", msg);
+  write_label(msg);
   if (expected == value) {
-    write_formatted(" OK\n");
+    write_ok();
     return;
   }
   write_formatted(" NG value = %d, expected = %d\n", value, expected);
@@ -31,9 +44,9 @@ void assert_int_eq(int expected, int value, const char* msg) {
 }
 
 void assert_bool(int ok, const char* msg) {
-  write_formatted(" %s -- ", msg);
+  write_label(msg);
   if (ok != 0) {
-    write_formatted(" OK\n");
+    write_ok();
     return;
   }
   write_formatted(" NG\n");
