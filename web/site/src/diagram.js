@@ -16,6 +16,9 @@ import { word_class } from "./diagram_store.js";
 const max_drawn = 3000;
 // Characters of a name or number written in a box.
 const max_atom = 14;
+// Pictures kept for the values drawn last, so that stepping back and forth
+// over one value lays it out once.
+const pictures_kept = 32;
 // What stands for nil in a label, turned into the slash once drawn.
 const nil_mark = "\uE000";
 
@@ -193,6 +196,12 @@ export async function draw(view, word, diagram, caption) {
     diagram.dataset.pairs = "0";
     return;
   }
+  const drawn = view.pictures.get(word);
+  if (drawn !== undefined) {
+    diagram.replaceChildren(drawn);
+    diagram.dataset.pairs = String(found.pairs.size);
+    return;
+  }
   diagram.setAttribute("aria-busy", "true");
   try {
     const viz = await layout_engine();
@@ -202,6 +211,8 @@ export async function draw(view, word, diagram, caption) {
     finish_svg(svg);
     svg.setAttribute("role", "img");
     svg.setAttribute("aria-label", text);
+    if (view.pictures.size >= pictures_kept) view.pictures.clear();
+    view.pictures.set(word, svg);
     diagram.replaceChildren(svg);
     diagram.dataset.pairs = String(found.pairs.size);
     diagram.dataset.ms = String(Math.round(performance.now() - started));

@@ -11,6 +11,7 @@ export class store_view {
   constructor(exports) {
     this.x = exports;
     this.printed_cache = new Map();
+    this.pictures = new Map();  // word -> its picture (diagram.js)
   }
 
   // Whether the module can be read this way (a module built without the
@@ -44,8 +45,12 @@ export class store_view {
     return text;
   }
 
-  // Printed forms read before an evaluation may be out of date after it.
-  forget_printed() { this.printed_cache.clear(); }
+  // Printed forms and pictures made before an evaluation may be out of
+  // date after it.
+  forget_made() {
+    this.printed_cache.clear();
+    this.pictures.clear();
+  }
 
   // The global environment now.
   global_environment() { return this.x.lisp_global_environment() >>> 0; }

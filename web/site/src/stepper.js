@@ -79,7 +79,7 @@ hooks.reading = (exports, more) => {
   if (!supported(exports)) return;
   if (view === null) view = new store_view(exports);
   if (startup === null) startup = view.global_environment();
-  view.forget_printed();
+  view.forget_made();
   collect_values(exports);
   if (recording !== null && !more) {  // else the stepped text has lines to be read
     exports.lisp_events_stop();
