@@ -7,13 +7,14 @@
 # asserts nothing, and takes a minute or two.
 #
 #   bench/web.sh [chromium|firefox]...
+#   JOBS=n bench/web.sh ...   build with n jobs (default: all cores)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$root/build-bench
 tools/deps.sh web
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLISP_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" > /dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" > /dev/null
 tools/web.sh build > /dev/null
 modules=$build/web/node_modules
 if [ ! -d "$modules/puppeteer-core" ]; then

@@ -36,6 +36,12 @@ for (const name of ["pure", "fib", "fact", "alist"]) {
 }
 // pure, eight times as long: 16,777,215 calls.
 sessions.pure23 = sessions.pure.map((l) => l.replace("(setq d 20)", "(setq d 23)"));
+// fact nests 2,400 calls deep, deeper than Chromium lets the page go (about
+// 2,000 calls nested in an argument): it is timed at 1,500, which every
+// engine runs (and which binds as many pairs as a session has for a single
+// run: its time is short).
+sessions.fact1500 = sessions.fact.map((l) => l.replace("(fact 2400)", "(fact 1500)"));
+delete sessions.fact;
 
 function native_once(lines) {
   const start = process.hrtime.bigint();

@@ -11,6 +11,7 @@ char error_message[error_message_size];
 
 void panic(const char* msg) {
   write_formatted("%s\n", msg);
+  note_fatal_stop();
   exit_process(1);
 }
 

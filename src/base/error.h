@@ -22,8 +22,8 @@ extern char error_message[error_message_size];
 // What `throw_error` throws; the message itself is in `error_message`.
 struct lisp_error {};
 
-// Writes msg and a newline to the output and ends the process with status
-// 1.
+// Writes msg and a newline to the output, lets the host add its note
+// (`note_fatal_stop`, base/host.h) and ends the process with status 1.
 [[noreturn]] void panic(const char* msg);
 
 // Formats a printf-style message into `error_message` and throws

@@ -3,10 +3,11 @@
 // The interpreter is the same program wherever it runs; what differs is
 // the host around it, which gives it five things: console lines, a place
 // for its output, the interrupts that stop an evaluation, the end of the
-// process, and a stack of known size for the guard to measure.  A host is a folder of its own
-// that defines everything declared here and nothing else of the
-// interpreter: natively src/host/native/ (libedit, signals, _Exit and a
-// thread with a stack of its own), in the playground web/host/ (the page's
+// process, and a stack of known size for the guard to measure; and it shows
+// the person the notes on where an error arose and what a fatal stop costs.
+// A host is a folder of its own that defines everything declared here and
+// nothing else of the interpreter: natively src/host/native/ (libedit,
+// signals, _Exit and a thread with a stack of its own), in the playground web/host/ (the page's
 // console, its Stop button, the end of the session, the module's stack).
 // The pieces that every host shares are defined once, in base/host.cpp.
 #pragma once
@@ -49,6 +50,25 @@ using bound_names = void (*)(std::vector<std::string>& names);
 // Sets where a console that completes names finds them; until it is set,
 // none is completed.
 void set_bound_names(bound_names source);
+
+// Notes for the person.  A host shows them outside standard output, whose
+// bytes they never change, or not at all.  file is a load file's name as
+// it was opened, or null for the console; line counts from 1 in it
+// (reader/place.h).
+
+// Called by the interactive loop after an error's lines have been
+// written, with the place of the expression whose reading or evaluation
+// raised it.
+void note_error_place(const char* file, int line);
+
+// Called by the interactive loop when a load file has ended inside an
+// expression, with the place where that expression began; reading goes
+// on with the console's lines.
+void note_unfinished_load(const char* file, int line);
+
+// Called by `panic` (base/error.h) after its message has been written,
+// before the process ends.
+void note_fatal_stop();
 
 // Output.
 

@@ -19,10 +19,13 @@ inline constexpr int line_read_size = 1000;  // a fetched piece: 999 characters 
 inline constexpr char prompt[] = "lisp> ";
 inline constexpr char load_marker[] = "\\f ";
 inline constexpr char load_suffix[] = ".lisp";
+inline constexpr std::size_t load_name_size = read_buffer_size + sizeof load_suffix;  // a load file's name as opened
 inline constexpr int terminal_history_size = 1000;  // lines kept for recall at a terminal
 inline constexpr int history_file_lines = terminal_history_size;  // and in the history file
 inline constexpr std::size_t history_line_size = 4096;  // a line in that file: 4095 characters + newline
 inline constexpr char history_file_name[] = ".lisp_history";  // in the home folder
+inline constexpr char history_lock_name[] = ".lisp_history.lock";  // beside it, its lock
+inline constexpr char history_new_name[] = ".lisp_history.new";  // beside it, a new one being written
 inline constexpr int history_lock_attempts = 100;  // 10 ms apart, for the history file's lock
 
 // Printer.
@@ -64,5 +67,16 @@ inline constexpr std::size_t editor_address_space = std::size_t{1} << 20;
 // with its optimized code (web/CMakeLists.txt tells how the two stacks are
 // kept in step, and how this was measured).
 inline constexpr std::size_t web_stack_budget = std::size_t{64} << 10;
+// Forms in tail position (the value cond chooses, a closure's body, a
+// macro's expansion) evaluated in one frame before the next takes a frame
+// of its own: an endless recursion in tail position still ends at the
+// stack guard.  The playground's stack holds some thirty times fewer
+// frames than the terminal's, and takes more forms to a frame, so that a
+// loop of two million steps runs in both.
+#ifdef __EMSCRIPTEN__
+inline constexpr int tail_forms_per_frame = 4096;
+#else
+inline constexpr int tail_forms_per_frame = 64;
+#endif
 
 }  // namespace lisp

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/interrupt.h"
+#include "base/limits.h"
 #include "base/stack_guard.h"
 #include "eval/builtins.h"
 #include "eval/descriptors.h"
@@ -46,14 +47,18 @@ cell eval_values(cell list, cell env);
 
 // The number of forms in tail position (the value that cond chooses, the
 // body of a closure, the expansion of a macro) evaluated in one frame
-// before the next one takes a frame of its own.
-constexpr int tail_depth = 64;
+// before the next one takes a frame of its own (base/limits.h).
+constexpr int tail_depth = tail_forms_per_frame;
+
+// The same bound for the listening evaluator, whose frame keeps the forms
+// it entered: small, so that its frame stays small wherever it runs.
+constexpr int listening_tail_depth = 64;
 
 // The forms entered in one frame of the listening evaluator: the form it
 // was called for and those in tail position after it, whose values are all
 // the value of the last.
 struct entered_forms {
-  cell form[tail_depth + 1];
+  cell form[listening_tail_depth + 1];
   int count = 0;
 };
 
@@ -72,9 +77,6 @@ inline void tell(eval_event_kind kind, cell form, cell value, cell symbol = nil,
   eval_events(event);
 }
 
-// eval for the operands of a form.  Most of them are numbers and symbols,
-// which are worth their value here without a call of eval; only a nested
-// form needs the call, and with it the stack check.
 // How an instance of the evaluator evaluates elements: the fast way, which
 // tries a form's leaf path first (see form_value); the plain way, which
 // does not, where the elements are rarely leaves; the way of a leaf record,
@@ -113,6 +115,7 @@ template <mode m = mode::fast>
 [[gnu::always_inline]] inline cell eval_operand(cell e, cell env) {
   return element_value<m>(e, kind_of(e), env);
 }
+
 // ---------------------------------------------------------------------------
 // Built-in functions
 
@@ -646,9 +649,10 @@ template <route how, mode m>
 
 // The one executor: applies fbody, the value of the operator func of the
 // form e with the argument list args, along the route of r, the form's
-// record.  Each case hands its route's work the parts it needs by value
-// (as single cells), before anything is evaluated, so an evaluation that empties the records
-// cannot change what the route goes on with.  True with the value in out;
+// record.  Each case takes the parts its route needs as single cells, by
+// value, before anything is evaluated (the routes computed in place at the
+// top of in_place_route), so an evaluation that empties the records cannot
+// change what the route goes on with.  True with the value in out;
 // false with the form in tail position in out, to be evaluated in env.
 // The leaf instance serves the routes of a leaf record, whose elements are
 // constants and symbols; any other is evaluated as a form.
@@ -784,7 +788,7 @@ template <bool listening = false>
     cell next;  // the form in tail position, to be evaluated in env
     if (execute<which>(*r, e, func, fbody, args, env, next)) return next;
     if (!is_pair(next)) return eval_in<listening>(next, env);
-    if (depth == tail_depth) {
+    if (depth == (listening ? listening_tail_depth : tail_depth)) {
       if constexpr (listening) return eval_pair_listening(next, env);
       return eval_pair(next, env);
     }

@@ -48,7 +48,7 @@ bool have_records() {
 }
 
 [[maybe_unused]] const bool records_rely_on_rests =
-    (rely_on_rests(rest_cache::form_records, forget_records), true);
+    (rely_on_rests<rest_cache::form_records>(forget_records), true);
 
 // Reads the first n arguments of the form e into r, watching the rests that
 // lead to them; with exact, the list must end after them, and the rest that

@@ -44,7 +44,7 @@ inline void note_summary(cell p) {
 void forget_summaries() { std::memset(summaries, 0, sizeof summaries); }
 
 [[maybe_unused]] const bool summaries_rely_on_rests =
-    (rely_on_rests(rest_cache::key_summaries, forget_summaries), true);
+    (rely_on_rests<rest_cache::key_summaries>(forget_summaries), true);
 
 // False once a change of `top_env`'s spine has left it a list the index
 // cannot follow to its end (one that is circular, or ends in something
@@ -73,7 +73,7 @@ void index_globals() {
 }
 
 [[maybe_unused]] const bool index_relies_on_rests =
-    (rely_on_rests(rest_cache::global_index, index_globals), true);
+    (rely_on_rests<rest_cache::global_index>(index_globals), true);
 
 }  // namespace
 

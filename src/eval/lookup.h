@@ -131,6 +131,12 @@ inline cell find_binding(cell s, cell env) {
       } else {
         const cell entry = pair_of(env).car_e;
         if (pair_of(entry).car_e == s) return pair_of(entry).cdr_e;
+        // The second entry, as the plain search reads it next: a
+        // summarised pair's rest is nil or a summarised pair.
+        if (const cell rest = pair_of(env).cdr_e; rest != nil) {
+          const cell second = pair_of(rest).car_e;
+          if (pair_of(second).car_e == s) return pair_of(second).cdr_e;
+        }
         binding = find_binding(s, env);
       }
     } else {

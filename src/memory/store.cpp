@@ -32,11 +32,9 @@ void note_watched_change() {
   ++watched_changes;
 }
 
-}  // namespace store_detail
+void register_cache(int slot, void (*empty)()) { caches[slot] = empty; }
 
-void rely_on_rests(rest_cache slot, void (*empty)()) {
-  store_detail::caches[static_cast<int>(slot)] = empty;
-}
+}  // namespace store_detail
 
 cell t_sym = nil;
 cell func_sym = nil;

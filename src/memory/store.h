@@ -113,17 +113,27 @@ inline void watch_rest(cell p) { store_detail::watched[pair_index(p)] = true; }
 inline bool is_watched(cell p) { return store_detail::watched[pair_index(p)]; }
 
 // The caches that rely on rests, one slot each: a cache is named here
-// before it can register.
+// before it can register, and the registry has a slot for every name.
 enum class rest_cache : unsigned char {
   form_records,
   key_summaries,
   global_index,
+  slots,  // not a cache: the number of slots
 };
-inline constexpr int rest_cache_count = 3;  // the slots above
+inline constexpr int rest_cache_count = static_cast<int>(rest_cache::slots);
+
+namespace store_detail {
+void register_cache(int slot, void (*empty)());
+}  // namespace store_detail
 
 // Registers empty, which empties or rebuilds the cache of that slot, to be
-// called at every change of a watched rest and at every new session.
-void rely_on_rests(rest_cache slot, void (*empty)());
+// called at every change of a watched rest and at every new session.  The
+// slot is checked when this compiles.
+template <rest_cache slot>
+void rely_on_rests(void (*empty)()) {
+  static_assert(slot != rest_cache::slots, "not a cache");
+  store_detail::register_cache(static_cast<int>(slot), empty);
+}
 
 // Rule 5: taken before an evaluation, says after it whether a watched rest
 // changed meanwhile, so that what was read from a cache is out of date.

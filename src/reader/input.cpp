@@ -1,12 +1,13 @@
 #include "reader/input.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "base/error.h"
@@ -25,6 +26,28 @@ namespace {
 
 end_of_input_handler at_end_of_input = throw_end_of_input;
 abandon_handler at_abandon = nullptr;
+unfinished_load_handler at_unfinished_load = nullptr;
+
+// The lines fetched so far from one source, and whether the last piece
+// fetched left its line unfinished: a long line comes in pieces, and only
+// the first of them begins a line.
+struct line_count {
+  int lines = 0;
+  bool in_line = false;
+};
+
+line_count console_lines;  // through the whole session
+line_count load_lines;     // of the open load file, or the last one
+
+// The open load file's name, or the last one's, as it was opened.
+char load_name[load_name_size];
+
+// Counts a piece of a line just fetched; ends_line when the piece ends
+// with the line's break.  The count stops at the largest int.
+void count_piece(line_count& count, bool ends_line) {
+  if (!count.in_line && count.lines < INT_MAX) ++count.lines;
+  count.in_line = !ends_line;
+}
 
 // Reports the end of console input.  Ending the process there rather than
 // unwinding to it spares a normal end the cost of a first exception, which
@@ -52,6 +75,10 @@ struct fetched {
   int bytes = 0;
   int text = 0;
 };
+
+bool ends_with_line_break(const fetched& line) {
+  return line.bytes > 0 && read_buffer[line.bytes - 1] == '\n';
+}
 
 // True when the line ends with its line break or fills a buffer of size
 // bytes: no further piece belongs to it.
@@ -119,6 +146,7 @@ bool read_load_line() {
   fetched line;
   if (!read_piece(input_stream, size, false, line)) return false;
   load_bytes_left -= line.bytes;
+  count_piece(load_lines, ends_with_line_break(line));
   return true;
 }
 
@@ -128,12 +156,16 @@ bool console_pauses = false;
 
 // Waits until standard input has something to read (or its end, or an
 // error, for the next read to report); false if it cannot be waited for.
+// select rather than poll, which fails where the limit on open files is
+// below the one descriptor waited for (ulimit -n 0).
 bool wait_for_console_input() {
-  pollfd console{STDIN_FILENO, POLLIN, 0};
-  while (poll(&console, 1, -1) < 0) {
+  for (;;) {
+    fd_set console;
+    FD_ZERO(&console);
+    FD_SET(STDIN_FILENO, &console);
+    if (select(STDIN_FILENO + 1, &console, nullptr, nullptr, nullptr) >= 0) return true;
     if (errno != EINTR) return false;
   }
-  return true;
 }
 
 // Reads one console line as fgets(read_buffer, line_read_size, stdin)
@@ -162,7 +194,9 @@ bool read_console_line() {
     }
     if (!wait_for_console_input()) break;
   }
-  return line.bytes > 0;
+  if (line.bytes == 0) return false;
+  count_piece(console_lines, ends_with_line_break(line));
+  return true;
 }
 
 bool is_load_command() {
@@ -214,6 +248,9 @@ void fetch_line() {
       interrupt_check();
       if (!read_load_line()) {
         close_load_file();
+        if (expression_open() && at_unfinished_load != nullptr) {
+          at_unfinished_load(expression_place());
+        }
         continue;
       }
     }
@@ -231,15 +268,24 @@ void set_end_of_input_handler(end_of_input_handler handler) {
 
 void set_abandon_handler(abandon_handler handler) { at_abandon = handler; }
 
+void set_unfinished_load_handler(unfinished_load_handler handler) {
+  at_unfinished_load = handler;
+}
+
+source_place input_place() {
+  if (input_stream != nullptr) return {load_name, load_lines.lines};
+  return {nullptr, console_lines.lines};
+}
+
 char get_one_char() {
   if (unget_c != 0) {
     const char c = unget_c;
     unget_c = 0;
     return c;
   }
-  if (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
-    // A fetched line always yields its first character, even the NUL of a
-    // line whose text is empty; the position then lies past its text.
+  // A line whose text is empty (it begins with a NUL byte) yields
+  // nothing: the text runs on into the next line.
+  while (read_buffer_pt == -1 || read_buffer_pt >= read_buffer_length) {
     fetch_line();
   }
   return read_buffer[read_buffer_pt++];
@@ -259,9 +305,14 @@ int get_one_line(const char* prompt_text) {
   if (console_is_terminal()) {
     flush_output();  // output lost to a failed write ends the process here
     switch (read_edited_line(prompt_text, read_buffer, line_read_size)) {
-      case edited_line::read:
+      case edited_line::read: {
+        // An edited line holds no NUL byte: its text is all of it.
+        const std::size_t n = std::strlen(read_buffer);
+        count_piece(console_lines, n > 0 && read_buffer[n - 1] == '\n');
         return 0;
+      }
       case edited_line::abandoned:
+        console_lines.in_line = false;  // the next line is a new one
         return 1;
       case edited_line::end_of_input:
         return -1;
@@ -276,7 +327,7 @@ int get_one_line(const char* prompt_text) {
 
 void open_load_file(const char* name) {
   // The name as given, with ".lisp" added when it has no dot.
-  char path[read_buffer_size + sizeof load_suffix];
+  char path[load_name_size];
   std::snprintf(path, sizeof path, "%s%s", name,
                 std::strchr(name, '.') == nullptr ? load_suffix : "");
   // Only a regular file is opened: opening a FIFO waits for a writer, and
@@ -299,6 +350,9 @@ void open_load_file(const char* name) {
     throw_error("File not found  '%s'", path);
   }
   load_bytes_left = info.st_size;
+  keep_place_file_name();
+  std::memcpy(load_name, path, sizeof load_name);
+  load_lines = line_count{};
 }
 
 void close_load_file() {

@@ -11,12 +11,15 @@
 // process.  A console that the program's parent left non-blocking is waited
 // for, not taken to have ended.  A load file is read up to the size it had
 // when it was opened, so that a file that grows while it is read, even by
-// the program's own output, or never ends, ends all the same.
+// the program's own output, or never ends, ends all the same.  Input
+// counts the lines it fetches, for the place of what is read
+// (reader/place.h).
 #pragma once
 
 #include <cstdio>
 
 #include "base/limits.h"
+#include "reader/place.h"
 
 namespace lisp {
 
@@ -39,6 +42,17 @@ struct end_of_input {};
 // or it returns, reading goes on with a new line.
 using abandon_handler = void (*)();
 void set_abandon_handler(abandon_handler handler);
+
+// What the reader calls when a load file ends inside an expression being
+// read, with the place where that expression began; reading then goes on
+// on the console.  The interactive loop sets one that tells the host.
+using unfinished_load_handler = void (*)(source_place began);
+void set_unfinished_load_handler(unfinished_load_handler handler);
+
+// The line being read now: the load file's name and the number of its
+// line, or the number of the console line; 0 before the first line of
+// either.  The name stays valid until the next load file is opened.
+source_place input_place();
 
 // The next input character.  At the end of console input it does not
 // return (see above).

@@ -7,6 +7,7 @@
 #include "memory/symbols.h"
 #include "printer/printer.h"
 #include "reader/input.h"
+#include "reader/place.h"
 
 namespace lisp {
 
@@ -16,10 +17,14 @@ namespace {
 // end as they come, one new pair each.  A dotted tail becomes the rest of
 // the last pair, so (x y . z) is the list of x and y ending in z.
 cell read_list() {
+  parenthesis_opened();
   list_end list;
   for (;;) {
     token_t* t = get_token();
-    if (t->kind == ')') return list.first;
+    if (t->kind == ')') {
+      parenthesis_closed();
+      return list.first;
+    }
     if (t->kind == '.') {
       if (list.first == nil) throw_error("Unexpected '.'");
       const cell tail = read_next(get_token());
@@ -27,6 +32,7 @@ cell read_list() {
         throw_error(") required after '%s'", sprint_e(tail));
       }
       set_new_cdr(list.last, tail);
+      parenthesis_closed();
       return list.first;
     }
     list = add_at_end(list, read_next(t));
@@ -54,6 +60,7 @@ cell read_next(token_t* t) {
 }
 
 cell read_e() {
+  const expression_reading reading;
   const cell e = read_next(get_token());
   flush_read_buffer();
   return e;

@@ -16,7 +16,8 @@ namespace lisp {
 // Reads one expression whose first token has already been read.
 cell read_next(token_t* token);
 
-// Reads one expression and discards the rest of the current line.
+// Reads one expression and discards the rest of the current line; where it
+// began and the parentheses open meanwhile are kept (reader/place.h).
 cell read_e();
 
 }  // namespace lisp

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "reader/input.h"
+#include "reader/place.h"
 
 namespace lisp {
 
@@ -63,6 +64,7 @@ token_t* get_token() {
   do {
     c = get_one_char();
   } while (is_space(c));
+  token_begins();
   if (is_delimiter(c)) {
     token.kind = c;
     return &token;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/host.h"
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "eval/eval.h"
@@ -12,6 +13,7 @@
 #include "memory/store.h"
 #include "printer/printer.h"
 #include "reader/input.h"
+#include "reader/place.h"
 #include "reader/reader.h"
 
 namespace lisp {
@@ -25,6 +27,10 @@ void end_session() { exit_process(1); }
 struct expression_abandoned {};
 
 [[noreturn]] void abandon_expression() { throw expression_abandoned{}; }
+
+void tell_unfinished_load(source_place began) {
+  note_unfinished_load(began.file, began.line);
+}
 
 // The names bound in the global environment, for completion at a terminal.
 // The walk is bounded by the pair store, although the environment only
@@ -44,6 +50,7 @@ void global_names(std::vector<std::string>& names) {
 void repl() {
   set_end_of_input_handler(end_session);
   set_abandon_handler(abandon_expression);
+  set_unfinished_load_handler(tell_unfinished_load);
   // Ctrl-C during a load stops the whole load: reading starts afresh.
   set_interrupt_handler(reset_input);
   set_bound_names(global_names);
@@ -52,6 +59,8 @@ void repl() {
       print_e(eval(read_e(), nil));
     } catch (const lisp_error&) {
       error_print();
+      const source_place at = expression_place();
+      note_error_place(at.file, at.line);
     } catch (const expression_abandoned&) {
     }
   }

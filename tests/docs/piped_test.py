@@ -6,17 +6,24 @@
 The end of input ends the program with status 1; a last line without a
 line break that ends in a number is never evaluated; SIGINT ends a piped
 session at once, as the signal's default action (status 130 in a shell),
-whether the program waits for a line or evaluates.  And from the error
-guide: the pairs run out after about 215 runs of (fact 10).  Standard
-error stays empty throughout.
+whether the program waits for a line or evaluates.  The figures the
+tutorial gives: about 2,470 calls of a one-parameter function and about
+400 rounds of the exercises' while fit in a session; a file run through
+a piped load line prints its values alone, and piped whole, a prompt for
+each of its lines; the pairs run out
+after about 215 runs of (fact 10).  And the messages of the error guide
+whose smallest session is too long to show: "Symbol name too long" past
+255 characters, "File name too long" past 992, "Symbol overflow" after
+about 970 new names.  Standard error stays empty throughout.
 """
 import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
-lisp = sys.argv[1]
+lisp = os.path.abspath(sys.argv[1])
 cases = set()
 failed = set()
 
@@ -70,6 +77,69 @@ check("No memory after about 215 runs of (fact 10)",
       205 <= runs <= 225 and result.stdout.endswith(b"lisp> No memory\n")
       and result.returncode == 1,
       f"{runs} runs, status {result.returncode}")
+
+
+def session(given):
+    """Runs a whole session on the given input."""
+    result = subprocess.run([lisp], input=given, capture_output=True,
+                            timeout=60)
+    check("a session writes nothing on standard error", result.stderr == b"",
+          f"wrote {result.stderr!r}")
+    return result
+
+
+# A budget: the work fits in a fresh session at the lower figure and ends
+# it with No memory at the higher.
+countdown = (b"(setq countdown (lambda (n) (cond ((= n 0) 'done) "
+             b"(t (countdown (- n 1))))))\n")
+loop = (b"(setq while (macro (c e) (list 'cond (list c (list 'cond "
+        b"(list e (list 'while c e)) (list t (list 'while c e)))))))\n"
+        b"(setq i 0)\n")
+for name, definition, work, fits, too_many in [
+        ("about 2,470 calls of countdown", countdown,
+         b"(countdown %d)\n", 2400, 2550),
+        ("about 400 rounds of while", loop,
+         b"(while (> %d i) (setq i (+ i 1)))\n", 380, 480)]:
+    for count in (fits, too_many):
+        result = session(definition + work % count)
+        ended = result.stdout.endswith(b"lisp> No memory\n")
+        check(name, ended == (count == too_many),
+              f"{count}: printed {result.stdout[-40:]!r}")
+
+# The longest name and file name, and one character more.
+for name, line, message in [
+        ("Symbol name too long", b"'" + b"a" * 256, b"Symbol name too long"),
+        ("File name too long", b"\\f " + b"a" * 993, b"File name too long")]:
+    longest = session(line[:-1] + b"\n").stdout
+    check(name, message not in longest, f"printed {longest[:60]!r}")
+    result = session(line + b"\n").stdout
+    check(name, result == b"lisp> ** ERROR : " + message + b"\n\nlisp> ",
+          f"printed {result!r}")
+
+# New names, one a line of a quoted list: about 970 fit in a session.
+for count in (950, 1000):
+    names = b"\n".join(b"s%d" % i for i in range(count))
+    result = session(b"(quote (" + names + b"))\n")
+    check("Symbol overflow after about 970 new names",
+          result.stdout.endswith(b"Symbol overflow\n") == (count == 1000)
+          and result.returncode == 1,
+          f"{count}: printed {result.stdout[-40:]!r}")
+
+# The two ways of running a file from the shell.
+with tempfile.TemporaryDirectory() as folder:
+    mywork = b"; My definitions\n(setq square (lambda (x) (* x x)))\n(square 3)\n"
+    with open(os.path.join(folder, "mywork.lisp"), "wb") as f:
+        f.write(mywork)
+    for name, given, output in [
+            ("a file through a piped load line", b"\\f mywork\n",
+             b"lisp> square\n9\nlisp> "),
+            ("a file piped whole", mywork,
+             b"lisp> lisp> square\nlisp> 9\nlisp> ")]:
+        result = subprocess.run([lisp], input=given, capture_output=True,
+                                cwd=folder, timeout=60)
+        check(name, result.stdout == output and result.returncode == 1
+              and result.stderr == b"",
+              f"printed {result.stdout!r}, status {result.returncode}")
 
 # A loop of 2^31 calls that takes no pairs: it would run for minutes.
 endless = (b"(setq d 0)\n"

@@ -28,9 +28,19 @@
 # becomes one session too: each row's example is a line of input, its
 # value the line printed.  In Markdown both cells are `code`.
 #
+# In Markdown a session may stand inside a folded part, <details> ...
+# </details>, as the answers to exercises do: it runs like any other, and
+# a folded part without a session is a fault, so that no answer goes
+# untried.  A block right after the line "<!-- file: NAME -->" is no
+# session but the text of the load file NAME, which the sessions of every
+# document can load.
+#
 # Each session becomes a case of the transcript runner, named after its
 # document and the line where the block begins, and runs in a fresh
-# folder holding the example load files.  The exit status must be 1 (the
+# folder.  For the Markdown documents it is laid out as the top of the
+# source tree, where tools/run.sh starts the program: the example load
+# files in examples/, and the documents' own load files.  For the manual
+# page it is the examples' own folder, which its session loads from.  The exit status must be 1 (the
 # end of input or a fatal stop), standard error must stay empty.  Then
 # piped_test.py checks what the tutorial says that no session shows: exit
 # statuses, a last line without its line break, SIGINT, when the pairs
@@ -40,12 +50,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/cases" "$work/files"
-cp "$source"/examples/*.lisp "$work/files/"
+mkdir -p "$work/man/cases" "$work/man/files" "$work/md/cases" \
+  "$work/md/files/examples"
+cp "$source"/examples/*.lisp "$work/man/files/"
+cp "$source"/examples/*.lisp "$work/md/files/examples/"
 
-# extract FORMAT FILE: writes the sessions of FILE into $work/cases.
+# extract FORMAT FILE: writes the sessions of FILE into $work/FORMAT/cases,
+# its load files into $work/FORMAT/files.
 extract() {
-  awk -v format="$1" -v doc="$(basename "$2")" -v cases="$work/cases" '
+  awk -v format="$1" -v doc="$(basename "$2")" -v cases="$work/$1/cases" \
+      -v files="$work/$1/files" '
     function fault(message) {
       printf "FAIL %s:%d: %s\n", doc, FNR, message
       failed = 1
@@ -76,9 +90,22 @@ extract() {
     function is_prompt(line) {
       return line == "lisp>" || substr(line, 1, 6) == "lisp> "
     }
-    function begin_block() { inside = 1; n = 0; start = FNR }
+    function begin_block() {
+      inside = 1; n = 0; start = FNR
+      file = pending_file
+      pending_file = ""
+    }
+    # A load file of the documents: its lines as they stand.
+    function end_file(    i, path) {
+      if (n > 0 && is_prompt(lines[1])) fault("a load file that begins with a prompt")
+      path = files "/" file
+      for (i = 1; i <= n; i++) print lines[i] > path
+      close(path)
+      file = ""
+    }
     function end_block(    i, line, input, output, last, bare, name) {
       inside = 0
+      if (file != "") { end_file(); return }
       if (n == 0 || !is_prompt(lines[1])) {
         for (i = 1; i <= n; i++) {
           if (is_prompt(lines[i])) fault("a block with a prompt that does not begin with one")
@@ -194,7 +221,25 @@ extract() {
     }
     format == "man" && $0 == ".EX" { begin_block(); next }
     format == "man" && $0 == ".EE" { end_block(); next }
+    format == "md" && pending_file != "" && !/^```/ {
+      fault("no block after the name of a load file")
+    }
     format == "md" && /^```/ { if (inside) end_block(); else begin_block(); next }
+    format == "md" && !inside && /^<!-- file: [A-Za-z0-9_.-]+ -->$/ {
+      pending_file = $3
+      next
+    }
+    format == "md" && !inside && /^<details>/ {
+      if (folded) fault("a folded part inside another")
+      folded = 1; folded_start = FNR; folded_sessions = sessions
+      next
+    }
+    format == "md" && !inside && /^<\/details>/ {
+      if (!folded) fault("</details> without <details>")
+      if (sessions == folded_sessions) fault("a folded part without a session")
+      folded = 0
+      next
+    }
     !inside && $0 ~ /^[ \t]*lisp>/ { fault("a prompt outside an example block") }
     inside {
       line = $0
@@ -211,6 +256,7 @@ extract() {
       if (failed) exit 1
       end_table()
       if (inside) fault("an example block without its end")
+      if (folded) fault("<details> without </details>")
       if (sessions == 0) fault("no example session")
     }
   ' "$2"
@@ -222,6 +268,7 @@ if ! extract man "$source/man/lisp.1" || ! extract md "$source/README.md" ||
   exit 1
 fi
 status=0
-"$here/../transcripts/run.sh" "$1" "$work" || status=1
+"$here/../transcripts/run.sh" "$1" "$work/man" || status=1
+"$here/../transcripts/run.sh" "$1" "$work/md" || status=1
 python3 "$here/piped_test.py" "$1" || status=1
 exit "$status"

@@ -37,11 +37,13 @@ CTRL_A, CTRL_B, CTRL_C, CTRL_D, CTRL_E, CTRL_F, CTRL_K = (
     "\x01", "\x02", "\x03", "\x04", "\x05", "\x06", "\x0b")
 TAB, BACKSPACE = "\t", "\x7f"
 HISTORY = ".lisp_history"  # the history file, in the home folder
+LOCK = ".lisp_history.lock"  # its lock, made beside a history file in use
 
-# A computation of some four million applications that allocates nothing,
-# long enough to be interrupted.
+# A computation of some 2^40 applications that allocates nothing and nests
+# no deeper than 40: it cannot finish before it is interrupted, however
+# fast the machine.  The checks that let it end set d lower first.
 LONG_RUN = [
-    "(setq d 22)",
+    "(setq d 40)",
     "(setq f (lambda () (cond ((> d 0) (cond ((setq d (- d 1)) (+ (cond"
     " ((setq d (+ d 1)) 0)) (+ (f) (f)))))) (t 1))))",
 ]
@@ -237,7 +239,7 @@ def ctrl_c_stops_an_evaluation():
     s.type(CTRL_C)
     s.expect("** ERROR : Interrupted\n\nlisp> ")
     s.line("(+ 2 2)", "4")          # the program goes on as after any error
-    s.line("(> 22 d)", "t")         # d stays lowered: nothing is rolled back
+    s.line("(> 40 d)", "t")         # d stays lowered: nothing is rolled back
     s.end_of_input()
 
 
@@ -621,7 +623,7 @@ def history_file_is_safe():
     with open(path) as f:
         assert f.read().splitlines()[-2:] == ["(+ 0 999)", "(+ 20 22)"]
     assert os.stat(path).st_mode & 0o7777 == 0o640, oct(os.stat(path).st_mode)
-    assert os.listdir(home) == [HISTORY], os.listdir(home)
+    assert sorted(os.listdir(home)) == [HISTORY, LOCK], os.listdir(home)
 
 
 def history_file_survives_failed_writes():
@@ -645,7 +647,7 @@ def history_file_survives_failed_writes():
         s.end_of_input()
         with open(path) as f:
             assert f.read() == text, "history file changed at limit %d" % limit
-        assert os.listdir(home) == [HISTORY], os.listdir(home)
+        assert sorted(os.listdir(home)) == [HISTORY, LOCK], os.listdir(home)
 
     # A full disk, where one can be mounted: a small file system in the
     # home, filled up after the history file was written.
@@ -672,7 +674,7 @@ def history_file_survives_failed_writes():
                 s.end_of_input()
                 with open(os.path.join(disk, HISTORY)) as f:
                     assert f.read() == text, "history file changed on a full disk"
-                assert sorted(os.listdir(disk)) == [HISTORY, "filler"], os.listdir(disk)
+                assert sorted(os.listdir(disk)) == [HISTORY, LOCK, "filler"], os.listdir(disk)
         finally:
             subprocess.run(["umount", disk])
 
@@ -824,7 +826,7 @@ def console_lines_as_typed():
     # after a prompt written as for any further console line.
     s.line(" " * 1000 + "(+ 2 3)", "lisp> 5")
     s.end_of_input()
-    written = set(os.listdir(s.home)) - {HISTORY} | set(os.listdir(s.work)) - {"t.lisp"}
+    written = set(os.listdir(s.home)) - {HISTORY, LOCK} | set(os.listdir(s.work)) - {"t.lisp"}
     assert written == set(), "files written: %r" % written
 
 

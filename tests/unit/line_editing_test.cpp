@@ -1,14 +1,18 @@
 // What line editing at a terminal rests on, without a terminal: the bytes
 // of a line as wide characters and back, completion, the history file.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -321,7 +325,8 @@ TEST_F(history_file_test, sessions_at_once_lose_nothing) {
 
 // A full file is replaced by a new one written beside it.  What a session
 // ended during a rewrite left there is not followed, if it is a link, and
-// gives way; what cannot give way costs only this line.
+// gives way; what cannot give way (a folder, another user's file) stays,
+// and the new file gets a name of its own.
 TEST_F(history_file_test, a_full_file_is_replaced_whole) {
   std::string full;
   for (int i = 0; i < history_file_lines; ++i) full += "(+ 0 " + std::to_string(i) + ")\n";
@@ -340,10 +345,66 @@ TEST_F(history_file_test, a_full_file_is_replaced_whole) {
   EXPECT_EQ(file_text(victim), "kept\n");
   EXPECT_NE(lstat(beside.c_str(), &info), 0);
 
+  const auto names = [&] {
+    strings found;
+    DIR* folder = opendir(home_folder.path().c_str());
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2) found.push_back(entry->d_name);
+    }
+    closedir(folder);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const strings blocked_by = {".lisp_history", ".lisp_history.lock", ".lisp_history.new",
+                              "victim"};
   write_file(path(), full);
   ASSERT_EQ(mkdir(beside.c_str(), 0700), 0);  // cannot give way
   add_to_history_file("(+ 20 22)");
-  EXPECT_EQ(file_text(path()), full);
+  EXPECT_EQ(file_text(path()), full.substr(full.find('\n') + 1) + "(+ 20 22)\n");
+  EXPECT_EQ(names(), blocked_by);
+  ASSERT_EQ(rmdir(beside.c_str()), 0);
+  if (geteuid() == 0) {  // a file of another user's
+    write_file(beside, "theirs\n");
+    ASSERT_EQ(chown(beside.c_str(), 65534, 65534), 0);
+    write_file(path(), full);
+    add_to_history_file("(+ 20 23)");
+    EXPECT_EQ(file_text(path()), full.substr(full.find('\n') + 1) + "(+ 20 23)\n");
+    EXPECT_EQ(file_text(beside), "theirs\n");
+    EXPECT_EQ(names(), blocked_by);
+  }
+}
+
+// Whoever may read the history file cannot hold up its owner: a lock
+// that another process holds on the file itself, for as long as it likes,
+// keeps no line out of it.
+TEST_F(history_file_test, a_reader_cannot_hold_the_lock) {
+  write_file(path(), "(+ 1 2)\n");
+  for (const int held : {LOCK_SH, LOCK_EX}) {
+    const int reader = open(path().c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(flock(reader, held), 0);
+    add_to_history_file("(+ 3 4)");
+    EXPECT_EQ(read_history_file(), (strings{"(+ 1 2)", "(+ 3 4)"}));
+    close(reader);
+    write_file(path(), "(+ 1 2)\n");
+  }
+  struct stat info;
+  ASSERT_EQ(stat(home_folder.file(history_lock_name).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A home folder of another user's (HOME kept under sudo -E) is not used
+// at all: no file is made there, read or written.
+TEST_F(history_file_test, a_home_of_someone_else_is_left_alone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a folder of another user's";
+  ASSERT_EQ(chown(home_folder.path().c_str(), 65534, 65534), 0);
+  add_to_history_file("(+ 1 2)");
+  EXPECT_NE(access(path().c_str(), F_OK), 0);
+  write_file(path(), "(+ 5 6)\n");
+  EXPECT_EQ(read_history_file(), strings{});
+  add_to_history_file("(+ 1 2)");
+  EXPECT_EQ(file_text(path()), "(+ 5 6)\n");
+  ASSERT_EQ(chown(home_folder.path().c_str(), 0, 0), 0);
 }
 
 TEST_F(history_file_test, no_home_no_history) {

@@ -14,6 +14,7 @@
 // context of its own (no files kept from another check).  A browser that is
 // not installed is skipped, as one line says.
 import { spawnSync } from "node:child_process";
+import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { createServer } from "node:http";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
   writeFileSync, rmSync } from "node:fs";
@@ -32,10 +33,16 @@ const TIMEOUT = 30000;  // ms to wait for the page to get anywhere
 const PROMPT = "lisp> ";
 const PIECE = 999;      // the longest piece of a line that one read takes
 
+// WEB_CHROMIUM_FLAGS (words) and WEB_FIREFOX_PREFS (JSON) start the
+// browsers otherwise, as to measure each of their compilers alone:
+// WEB_CHROMIUM_FLAGS=--js-flags=--liftoff-only or
+// WEB_FIREFOX_PREFS='{"javascript.options.wasm_optimizingjit": false}'.
 const ENGINES = {
   chromium: { browser: "chrome", executablePath: "/usr/bin/chromium",
-              args: ["--no-sandbox", "--disable-dev-shm-usage"] },
-  firefox: { browser: "firefox", executablePath: "/usr/bin/firefox-esr", args: [] },
+              args: ["--no-sandbox", "--disable-dev-shm-usage",
+                     ...(process.env.WEB_CHROMIUM_FLAGS ?? "").split(" ").filter((f) => f !== "")] },
+  firefox: { browser: "firefox", executablePath: "/usr/bin/firefox-esr", args: [],
+             extraPrefsFirefox: JSON.parse(process.env.WEB_FIREFOX_PREFS ?? "{}") },
 };
 
 // A computation of some 2^40 applications that allocates nothing and nests
@@ -162,7 +169,10 @@ function serve(wasm_type = "application/wasm", extra = {}) {
     response.end(readFileSync(file));
   });
   return new Promise((ready) => server.listen(0, "127.0.0.1", () =>
-    ready({ url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() })));
+    ready({ url: `http://127.0.0.1:${server.address().port}/`, stop: () => {
+      server.close();
+      server.closeAllConnections();  // none kept open for the browser
+    } })));
 }
 
 // The playground in the browser.
@@ -263,8 +273,17 @@ class Page {
     if (ctrl) await this.p.keyboard.up("Control");
   }
 
-  click(selector) {
-    return this.p.click(selector.match(/^[a-z-]+$/) ? "#" + selector : selector);
+  // Clicks the element; one in a side panel not shown has its tab chosen
+  // first, as a person would.
+  async click(selector) {
+    const chosen = selector.match(/^[a-z-]+$/) ? "#" + selector : selector;
+    await this.js((s) => {
+      const panel = document.querySelector(s)?.closest(".tab-panel");
+      if (panel && panel.getClientRects().length === 0) {
+        document.querySelector(`[role="tab"][aria-controls="${panel.id}"]`)?.click();
+      }
+    }, chosen);
+    return this.p.click(chosen);
   }
 
   // Pastes text into the console's input, as the clipboard would.  Where
@@ -286,6 +305,7 @@ class Page {
 
   // Puts text in the editor under the file name, as typed.
   async write_file(name, text) {
+    await this.click("#file-name");
     await this.js(() => {
       const field = document.getElementById("file-name");
       field.focus();
@@ -293,7 +313,7 @@ class Page {
     });
     await this.p.keyboard.type(name);
     await this.p.keyboard.press("Enter");
-    await this.p.click("#editor");
+    await this.click("#editor");
     await this.p.keyboard.type(text);
   }
 
@@ -577,9 +597,15 @@ async function stack_overflow(page) {
     }
   }
 
-  await page.open();                         // a closure with a parameter
+  // A closure with a parameter: where the browser's stack holds fewer
+  // levels than the pairs allow (Chromium) the guard stops it and the
+  // session goes on; where it holds more (Firefox), the pairs run out
+  // first and the session ends, as at a terminal.
+  await page.open();
   const shown = await shown_by([...CLOSURE_NESTING, "(+ 1 2)"]);
-  expect(shown.includes(OVERFLOW) && shown.endsWith("(+ 1 2)\n3\n" + PROMPT),
+  const [natively] = native([...CLOSURE_NESTING, "(+ 1 2)"]);
+  expect(shown.includes(OVERFLOW) && shown.endsWith("(+ 1 2)\n3\n" + PROMPT) ||
+         PROMPT + shown === as_typed(natively, CLOSURE_NESTING, false),
          () => `a closure with a parameter: ${JSON.stringify(shown.slice(-200))}`);
 }
 
@@ -670,8 +696,8 @@ async function two_tabs(page) {
   await other.p.close();
 }
 
-// Leaving the page once the session has read a line asks first; the
-// editor's files are there again after the reload anyway.
+// Leaving the page asks nothing, even once the session has read a line:
+// the editor's files are there again after the reload.
 async function leaving_asks_first(page) {
   await page.p.reload();                      // nothing read: no question
   await page.wait_until_reading(0);
@@ -680,7 +706,7 @@ async function leaving_asks_first(page) {
   await page.session(["(+ 1 2)"]);
   await page.p.reload();
   await page.wait_until_reading(0);
-  expect(page.dialogs.join() === "beforeunload", `asked ${page.dialogs}`);
+  expect(page.dialogs.length === 0, `asked ${page.dialogs}`);
   expect_equal("the file", await page.stored("kept.lisp"), "(+ 1 2)\n");
   expect_equal("the file's name", await page.value_of("file-name"), "kept.lisp");
 }
@@ -693,6 +719,10 @@ async function share_link_round_trip(page) {
   await page.write_file("second.lisp", "(+ 40 2)\n");
   await page.click("share");
   await page.wait_for("the link", async () => (await page.value_of("share-link")) !== "");
+  const only_one = await page.value_of("share-link");
+  await page.click("share-all");              // every file, not only the one in the editor
+  await page.wait_for("the link of every file", async () =>
+    (await page.value_of("share-link")) !== only_one);
   const link = await page.value_of("share-link");
   expect_equal("the address", await page.js(() => location.href), link);
   expect(link.includes("#share="), link);
@@ -818,6 +848,8 @@ async function tutorial(page) {
          `${blocks.length} sessions, ${buttons} buttons`);
   for (let i = 0; i < blocks.length; i += 1) {
     await page.open();
+    await page.wait_for("the tutorial's buttons", async () =>
+      (await page.js(() => document.querySelectorAll("#tutorial .try").length)) === blocks.length);
     await page.js(() => document.getElementById("tutorial").scrollIntoView());
     await page.js((n) => document.querySelectorAll("#tutorial .try")[n].click(), i);
     const lines = await page.js((n) => document.querySelectorAll("#tutorial .try")[n].dataset.lines, i);
@@ -1106,6 +1138,10 @@ async function stepper_big_picture(page) {
     const range = document.createRange();
     range.setStart(found, 2);
     range.setEnd(found, 3);
+    // The console scrolls inside the page: the value brought into its view.
+    const scroller = document.getElementById("console");
+    const box = scroller.getBoundingClientRect();
+    scroller.scrollTop += range.getBoundingClientRect().top - box.top - box.height / 2;
     const r = range.getBoundingClientRect();
     return [r.left + r.width / 2, r.top + r.height / 2];
   });
@@ -1222,13 +1258,369 @@ async function stepper_tutorial(page) {
          `${closures} closures drawn, pairs ${pairs}, the text: ${said}`);
 }
 
+// What a share link holds, read as the page reads it.
+function link_content(link) {
+  const packed = link.slice(link.indexOf("#share=") + "#share=".length);
+  return JSON.parse(inflateRawSync(Buffer.from(packed, "base64url")).toString("utf8"));
+}
+
+// A share link that holds content, for the page at url.
+function link_for(url, content) {
+  return url + "#share=" + deflateRawSync(Buffer.from(JSON.stringify({ v: 1, ...content })))
+    .toString("base64url");
+}
+
+function note(page) {
+  return page.js(() => {
+    const n = document.getElementById("console-note");
+    return n.hidden ? "" : n.textContent;
+  });
+}
+
+// The editor's marks: [class, line number, text] of each.
+function editor_marks(page) {
+  return page.js(() => {
+    const lines = [...document.querySelectorAll("#editor .cm-line")];
+    const marks = [];
+    for (const e of document.querySelectorAll("#editor .unmatched, #editor .error-mark")) {
+      const line = e.classList.contains("cm-line") ? e : e.closest(".cm-line");
+      marks.push([e.classList.contains("unmatched") ? "unmatched" : "error-mark",
+                  lines.indexOf(line) + 1, e.classList.contains("unmatched") ? e.textContent
+                    : e.querySelector(".error-message")?.textContent ?? ""]);
+    }
+    return marks;
+  });
+}
+
+// An expression left open at the prompt: the note beside the console says
+// how many parentheses it waits for and how to leave it; the transcript
+// holds the program's bytes only.
+async function open_expression_note(page) {
+  await page.session(["(+ 1 2"]);
+  const said = await note(page);
+  expect(/1 parenthesis/.test(said) && /Ctrl-C/.test(said), `the note said ${JSON.stringify(said)}`);
+  await page.session(["(list (car '(a"]);
+  expect(/4 parentheses/.test(await note(page)), `the note said ${JSON.stringify(await note(page))}`);
+  await page.session([")))) )"]);
+  expect_equal("the note once closed", await note(page), "");
+  const lines = ["(+ 1 2", "(list (car '(a", ")))) )"];
+  expect_equal("transcript", await page.transcript(), as_typed(native(lines)[0], lines, false));
+}
+
+// The editor marks a bracket the reader will never pair as it is typed,
+// and puts in no bracket of its own; a load of that file says where the
+// open expression began, and marks that line.
+async function unmatched_brackets(page) {
+  const text = "(setq a 1)\n(setq cube (lambda (x) (* x x x))\n(cube 3)\n";
+  await page.write_file("open", text);
+  // Enter indents the next line, and puts in nothing else.
+  const stored = await page.stored("open.lisp");
+  expect_equal("the file as typed", stored.replace(/^ +/gm, ""), text);
+  let marks = await editor_marks(page);
+  expect(JSON.stringify(marks) === JSON.stringify([["unmatched", 2, "("]]), JSON.stringify(marks));
+  expect((await page.text_of("bracket-note")).includes("line 2"), "the bracket note");
+  await page.session(["\\f open", "(+ 1 1)"]);
+  const lines = ["\\f open", "(+ 1 1)"];
+  expect_equal("transcript", await page.transcript(),
+               as_typed(native(lines, { "open.lisp": stored })[0], lines, false));
+  const said = await note(page);
+  expect(/open\.lisp ended inside an expression that began on line 2/.test(said),
+         `the note said ${JSON.stringify(said)}`);
+  marks = await editor_marks(page);
+  expect(marks.some(([kind, line]) => kind === "error-mark" && line === 2), JSON.stringify(marks));
+  // A ")" that closes nothing, typed on a line of its own.
+  await page.p.click("#editor");
+  await page.p.keyboard.down("Control");
+  await page.p.keyboard.press("End");
+  await page.p.keyboard.up("Control");
+  await page.p.keyboard.type(")\n");
+  marks = await editor_marks(page);
+  expect(!marks.some(([kind]) => kind === "unmatched"), `the ")" closes the "(": ${JSON.stringify(marks)}`);
+  await page.p.keyboard.type(")\n");
+  marks = (await editor_marks(page)).filter(([kind]) => kind === "unmatched");
+  expect(JSON.stringify(marks) === JSON.stringify([["unmatched", 5, ")"]]), JSON.stringify(marks));
+}
+
+// An error in a load file: its line beside the console, never in the
+// transcript, that line marked in the editor with the message, and a
+// click on the note goes there.
+async function error_place(page) {
+  const text = "(setq a 1)\n\n(car a)\n(+ a 1)\n";
+  await page.write_file("wrong", text);
+  await page.write_file("other", "(+ 2 2)\n");   // the editor shows another file
+  await page.session(["\\f wrong"]);
+  expect_equal("transcript", await page.transcript(),
+               as_typed(native(["\\f wrong"], { "wrong.lisp": text })[0], ["\\f wrong"], false));
+  const said = await note(page);
+  expect(/line 3 of wrong\.lisp/.test(said), `the note said ${JSON.stringify(said)}`);
+  await page.click("#console-note .go-to");
+  await page.wait_for("the file", async () => (await page.value_of("file-name")) === "wrong.lisp");
+  const marks = await editor_marks(page);
+  expect(marks.length === 1 && marks[0][0] === "error-mark" && marks[0][1] === 3 &&
+         marks[0][2].startsWith("** ERROR"), JSON.stringify(marks));
+  const cursor = await page.js(() => {
+    const s = window.getSelection();
+    const line = (s.anchorNode?.nodeType === Node.TEXT_NODE ? s.anchorNode.parentElement
+      : s.anchorNode)?.closest(".cm-line");
+    return [...document.querySelectorAll("#editor .cm-line")].indexOf(line) + 1;
+  });
+  expect(cursor === 3, `the cursor went to line ${cursor}`);
+  // An error in a console line names no file.
+  await page.session(["(car 1)"]);
+  expect(!/ of /.test(await note(page)), `the note said ${JSON.stringify(await note(page))}`);
+}
+
+// The tutorial beside the console on a laptop and on a phone: after
+// "Type these lines" the step's button and the console are both in view,
+// and the page is no wider than the screen.
+async function tutorial_beside_console(page) {
+  for (const [width, height] of [[1366, 768], [390, 844]]) {
+    await page.p.setViewport({ width, height });
+    await page.open();
+    const button = "#tutorial .try:nth-of-type(1)";
+    await page.wait_for("the tutorial", async () => (await page.js(() =>
+      document.querySelectorAll("#tutorial .try").length)) > 5);
+    await page.js(() => document.querySelectorAll("#tutorial .try")[5].scrollIntoView({ block: "center" }));
+    const lines = JSON.parse(await page.js(() => document.querySelectorAll("#tutorial .try")[5].dataset.lines));
+    await page.js(() => document.querySelectorAll("#tutorial .try")[5].click());
+    await page.wait_until_reading(lines.length);
+    const seen = await page.js(() => {
+      const inside = (e) => {
+        const r = e.getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+      };
+      return { step: inside(document.querySelectorAll("#tutorial .try")[5]),
+               input: inside(document.getElementById("line")),
+               console: document.getElementById("console").getBoundingClientRect().height,
+               wide: document.documentElement.scrollWidth };
+    });
+    expect(seen.step && seen.input && seen.console > 80 && seen.wide <= width,
+           `${width}x${height}: ${JSON.stringify(seen)}`);
+    expect_equal("transcript", await page.transcript(), as_typed(native(lines)[0], lines, false));
+    void button;
+  }
+  // A table wider than the phone scrolls inside its box.
+  const table = await page.js(() => {
+    const box = document.querySelector("#tutorial .table-box");
+    document.getElementById("tab-tutorial").click();
+    return box === null ? null : [box.scrollWidth > box.clientWidth, box.getBoundingClientRect().right <= innerWidth];
+  });
+  expect(table === null || (table[1]), `the table: ${JSON.stringify(table)}`);
+}
+
+// Share holds the file in the editor alone, unless asked for more, says
+// the link's size, and Escape closes its box; New file keeps no empty file.
+async function share_the_current_file(page) {
+  await page.write_file("first", "(+ 1 2)\n");
+  await page.write_file("second", "(* 6 7)\n");
+  await page.click("share");
+  await page.wait_for("the link", async () => (await page.value_of("share-link")) !== "");
+  const link = await page.value_of("share-link");
+  const content = link_content(link);
+  expect_equal("the files in the link", JSON.stringify(content.files), JSON.stringify({ "second.lisp": "(* 6 7)\n" }));
+  expect((await page.text_of("share-size")).includes(link.length.toLocaleString("en")),
+         `the size said ${await page.text_of("share-size")}`);
+  await page.p.keyboard.press("Escape");
+  expect(await page.js(() => document.getElementById("share-box").hidden), "Escape left the box open");
+  expect(await page.js(() => document.activeElement.id) === "share", "the focus is not back on Share");
+  await page.click("new-file");
+  await page.p.keyboard.type("third");
+  await page.p.keyboard.press("Enter");
+  const kept = await page.js(() => Object.keys(localStorage).filter((k) => k.includes(":file:")).sort());
+  expect_equal("the files kept", JSON.stringify(kept),
+               JSON.stringify(["lisp-playground:file:first.lisp", "lisp-playground:file:second.lisp"]));
+}
+
+// After the first visit the page opens and runs with no server at all.
+async function offline(page) {
+  const server = await serve();
+  try {
+    await page.open(server.url);
+    await page.wait_for("the files kept", () => page.js(async () => {
+      await navigator.serviceWorker.ready;
+      const names = await caches.keys();
+      for (const name of names) {
+        const cache = await caches.open(name);
+        if (await cache.match("lisp.wasm") && await cache.match("tutorial.md")) return true;
+      }
+      return false;
+    }));
+  } finally {
+    server.stop();
+  }
+  await page.p.reload();
+  await page.wait_until_reading(0);
+  await page.session(["(+ 1 2)"]);
+  expect_equal("transcript offline", await page.transcript(), PROMPT + "(+ 1 2)\n3\n" + PROMPT);
+  await page.wait_for("the tutorial", async () =>
+    (await page.js(() => document.querySelectorAll("#tutorial .try").length)) > 0);
+}
+
+// The embed form runs the file its link holds, with no side panels, and
+// keeps nothing of it in the browser.
+async function embed(page) {
+  const text = "(setq sq (lambda (x) (* x x)))\n(sq 12)\n";
+  await page.p.goto(link_for(page.url + "embed.html", { files: { "course.lisp": text }, open: "course.lisp" }));
+  await page.wait_until_reading(1);
+  expect_equal("transcript", await page.transcript(),
+               as_typed(native(["\\f course"], { "course.lisp": text })[0], ["\\f course"], false));
+  const panels = await page.js(() => document.querySelectorAll(".tabs, #tutorial, #examples").length);
+  expect(panels === 0, `${panels} side panels`);
+  expect(await page.stored("course.lisp") === null, "the file was kept in the browser");
+  await page.session(["(sq 3)"]);
+  expect((await page.transcript()).endsWith("(sq 3)\n9\n" + PROMPT), "the file's definitions");
+  // In an iframe of a course's page: made of a document of the site's
+  // own origin (any one of its files), so that the test may read the
+  // frame's transcript.
+  const framed = link_for(page.url + "embed.html", { files: { "course.lisp": text }, open: "course.lisp" });
+  await page.p.goto(page.url + "tutorial.md");
+  await page.js((src) => {
+    document.documentElement.innerHTML = "";
+    const frame = document.createElement("iframe");
+    frame.src = src;
+    frame.width = "700";
+    frame.height = "400";
+    document.body.append(frame);
+  }, framed);
+  await page.wait_for("the file run in the frame", () => page.js(() => {
+    const t = document.querySelector("iframe")?.contentDocument?.getElementById("transcript");
+    return t !== null && t !== undefined && t.textContent.endsWith("144\n" + "lisp> ");
+  }));
+}
+
+// axe-core's rules of WCAG 2 A and AA, in the page as a learner finds it,
+// after an error and an open expression, with the Share box open, after
+// the end of a session, and in the embed form.
+const AXE = readFileSync(join(here, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+async function axe_check(page, what) {
+  await page.js(AXE);
+  const found = await page.js(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+      resultTypes: ["violations"],
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) =>
+      n.target.join(" ") + " " + (n.failureSummary ?? "").split("\n").slice(1, 2).join("")).join("; ")}`);
+  });
+  expect(found.length === 0, `${what}: ${found.join(" | ")}`);
+}
+
+async function accessibility(page) {
+  await page.wait_for("the tutorial", async () =>
+    (await page.js(() => document.querySelectorAll("#tutorial .try").length)) > 0);
+  await page.write_file("mine", "(car 1)\n(+ 1\n");
+  await page.session(["\\f mine", "(+ 1"]);
+  for (const scheme of ["light", "dark"]) {
+    await page.p.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]).catch(() => {});
+    await axe_check(page, `the page (${scheme})`);
+  }
+  await page.p.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]).catch(() => {});
+  await page.click("share");
+  await page.wait_for("the link", async () => (await page.value_of("share-link")) !== "");
+  await axe_check(page, "the Share box");
+  await page.p.keyboard.press("Escape");
+  await page.press("c", true);               // the open expression abandoned
+  await page.click("tab-examples");
+  await axe_check(page, "the examples");
+  await page.click("#examples button[data-example='limits']");
+  await expect_ended(page, "ran out of the 10,000 pairs");
+  await axe_check(page, "the end of a session");
+  await page.p.setViewport({ width: 390, height: 844 });
+  await axe_check(page, "a phone's screen");
+  await page.p.goto(link_for(page.url + "embed.html", { files: { "a.lisp": "(+ 1 2)\n" }, open: "a.lisp" }));
+  await page.wait_until_reading(1);
+  await axe_check(page, "the embed form");
+}
+
+// A loop of two million steps in tail position, which binds no parameter,
+// runs as at a terminal; a recursion too deep for the browser says beside
+// the console how much less it nests than a terminal.  Prints the depth
+// of calls nested in an argument of a built-in that the browser reaches.
+async function depth(page) {
+  const loop = ["(setq n 0)", "(setq loop (lambda () (cond ((= n 2000000) n) ((setq n (+ n 1)) (loop)))))",
+    "(loop)"];
+  await page.session(loop);
+  expect_equal("transcript", await page.transcript(), as_typed(native(loop)[0], loop, false));
+  await page.session(["(setq d 0)", "(setq down (lambda () (cond ((setq d (+ d 1)) (+ 1 (down))))))",
+    "(down)"]);
+  const said = await note(page);
+  await page.session(["d"]);
+  const shown = await page.transcript();
+  expect(shown.includes(OVERFLOW), "no Stack overflow");
+  const deepest = Number(shown.split("\n").slice(-2)[0]);
+  expect(/less deeply than a terminal/.test(said), `the note said ${JSON.stringify(said)}`);
+  const [natively] = native(["(setq d 0)", "(setq down (lambda () (cond ((setq d (+ d 1)) (+ 1 (down))))))",
+    "(down)", "d"]);
+  const at_terminal = Number(/(\d+)\n[^\n]*$/.exec(natively)?.[1]);
+  return `calls nested in an argument of a built-in: ${deepest} here, ${at_terminal} at a terminal`;
+}
+
+// A pasted batch that runs out of pairs: the end says how many of its
+// lines were never read.
+async function unread_lines(page) {
+  const lines = ["(setq grow (lambda (l) (grow (cons 'x l))))", "(grow nil)",
+    ...Array(40).fill("(+ 1 2)")];
+  await page.paste(lines.join("\n") + "\n");
+  await expect_ended(page, "The 40 lines typed or pasted after it were never read.");
+}
+
+// The page's order and names: the tutorial's headings under the panel's,
+// a name of its own for each of the tutorial's buttons, the side panel,
+// the editor and the console in the order the keyboard reaches them at
+// every width, and on a touch screen a Share button whose label fits.
+async function page_structure(page) {
+  await page.wait_for("the tutorial", async () =>
+    (await page.js(() => document.querySelectorAll("#tutorial .try").length)) > 0);
+  const headings = await page.js(() => [...document.querySelectorAll("#tutorial h1, #tutorial h2")].length);
+  expect(headings === 0, `${headings} headings of the tutorial at the page's levels`);
+  const names = await page.js(() => [...document.querySelectorAll("#tutorial .try")]
+    .map((b) => b.getAttribute("aria-label") ?? b.textContent));
+  expect(new Set(names).size === names.length, `names shared by buttons: ${names.length - new Set(names).size}`);
+  expect(names.every((n) => /1\. Numbers|[0-9]+\. |“/.test(n)), `a button named without its step`);
+  for (const [width, height] of [[1366, 768], [1920, 1080]]) {
+    await page.p.setViewport({ width, height });
+    const order = await page.js(() => {
+      const r = (id) => document.getElementById(id).getBoundingClientRect();
+      const [side, editor, console_] = [r("tutorial-panel"), r("editor-panel"), r("console-panel")];
+      const before = (a, b) => Boolean(document.getElementById(a).compareDocumentPosition(
+        document.getElementById(b)) & Node.DOCUMENT_POSITION_FOLLOWING);
+      return { dom: before("tab-tutorial", "tutorial-panel") && before("tutorial-panel", "editor-panel") &&
+                    before("editor-panel", "console-panel"),
+               side_first: side.right <= editor.left,
+               editor_then_console: editor.bottom <= console_.top || editor.right <= console_.left };
+    });
+    expect(order.dom && order.side_first && order.editor_then_console, `${width}x${height}: ${JSON.stringify(order)}`);
+  }
+  // The tabs by the keyboard: the arrows move to the next one and choose it.
+  await page.p.focus("#tab-tutorial");
+  await page.p.keyboard.press("ArrowRight");
+  const chosen = await page.js(() => [document.activeElement.id,
+    document.getElementById("examples-panel").classList.contains("chosen"),
+    document.getElementById("tutorial-panel").getClientRects().length]);
+  expect(JSON.stringify(chosen) === JSON.stringify(["tab-examples", true, 0]), JSON.stringify(chosen));
+  await page.p.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true }).catch(() =>
+    page.p.setViewport({ width: 390, height: 844 }));
+  await page.open();
+  const share = await page.js(() => {
+    const b = document.getElementById("share");
+    const r = b.getBoundingClientRect();
+    return { right: r.right, width: r.width, fits: b.scrollWidth <= b.clientWidth + 1,
+             page: document.documentElement.scrollWidth };
+  });
+  expect(share.right <= 390 && share.width >= 44 && share.fits && share.page <= 390,
+         `the Share button: ${JSON.stringify(share)}`);
+}
+
 const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, recall, terminal_keys,
   ctrl_c_copies_a_selection, ctrl_c_at_the_prompt, stop_button, ctrl_c_stops_an_evaluation,
   stop_on_a_phone, stop_deep_inside, stack_overflow, fatal_stop_and_reset, reset_at_any_time,
   editor_file_loads, two_tabs, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
-  flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server, stepper_factorial,
-  stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native, stepper_long_run,
-  stepper_big_picture, stepper_tutorial, stepper_cycle, stepper_stack_overflow];
+  flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server,
+  open_expression_note, unmatched_brackets, error_place, tutorial_beside_console,
+  share_the_current_file, offline, embed, accessibility, depth, unread_lines, page_structure,
+  stepper_factorial, stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native,
+  stepper_long_run, stepper_big_picture, stepper_tutorial, stepper_cycle, stepper_stack_overflow];
 const UNOPENED = new Set([opened_from_disk]);
 
 // WEB_CHECKS=name,name... runs only those checks.

@@ -39,7 +39,9 @@ struct record {
 };
 static_assert(sizeof(record) == 36);
 
-record records[step_limit];
+// One more than the limit: an error raised past it is kept at the end, so
+// that the last step shown says how the evaluation ended.
+record records[step_limit + 1];
 int recorded = 0;
 int not_kept = 0;
 bool text_wanted = false;
@@ -47,7 +49,8 @@ bool text_cut = false;
 std::string text;
 
 void listen(const lisp::eval_event& event) {
-  if (recorded < step_limit) {
+  if (recorded < step_limit ||
+      (recorded == step_limit && event.kind == lisp::eval_event_kind::error_raised)) {
     records[recorded++] = record{
         static_cast<std::int32_t>(event.kind), event.depth,
         static_cast<std::uint32_t>(event.form), static_cast<std::uint32_t>(event.value),
@@ -89,7 +92,8 @@ EMSCRIPTEN_KEEPALIVE void lisp_events_start(int with_text) {
 // Stops recording; what was recorded stays until the next start.
 EMSCRIPTEN_KEEPALIVE void lisp_events_stop() { lisp::eval_events = nullptr; }
 
-// The records kept, step_limit at most, and where they are in memory.
+// The records kept, step_limit at most and an error after them, and where
+// they are in memory.
 EMSCRIPTEN_KEEPALIVE int lisp_events_kept() { return recorded; }
 EMSCRIPTEN_KEEPALIVE const record* lisp_events_records() { return records; }
 

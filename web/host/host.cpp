@@ -24,6 +24,7 @@
 #include "base/interrupt.h"
 #include "base/limits.h"
 #include "memory/store.h"
+#include "reader/place.h"
 
 // The page's side, in web/host/page.js.  The first two suspend the
 // interpreter until the page calls back.
@@ -36,12 +37,33 @@ int lisp_page_read_line(char* buffer, int size);
 int lisp_page_yield();
 // Shows that the session ended with status.
 void lisp_page_end(int status);
+// How much of the module's stack nesting may take in this browser, in
+// bytes; 0 for the budget built in.
+int lisp_page_stack_budget();
+// Tell the page where an error's expression began, and that a load file
+// ended inside an expression that began at file and line; file is null for
+// the console.
+void lisp_page_error_place(const char* file, int line);
+void lisp_page_unfinished_load(const char* file, int line);
 
 // For the page's store meters, called between two evaluations: the pairs
 // and the symbols in use, the counts that the fatal stops "No memory" and
 // "Symbol overflow" compare with the stores' sizes.
 int lisp_pairs_used() { return lisp::cons_pt; }
 int lisp_symbols_used() { return lisp::symbol_pt; }
+
+// For the page's note on an open expression, such as before it hands over
+// a console line (web/host/page.js): the parentheses open in the
+// expression being read (0 between expressions), whether its first token
+// has begun, and where it began, or the last one read did: the load
+// file's name as opened, or null for the console, and the line, counted
+// from 1 in that file or in the session's console lines.
+EMSCRIPTEN_KEEPALIVE int lisp_open_parentheses() { return lisp::open_parentheses(); }
+EMSCRIPTEN_KEEPALIVE int lisp_expression_open() { return lisp::expression_open() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char* lisp_expression_file() {
+  return lisp::expression_place().file;
+}
+EMSCRIPTEN_KEEPALIVE int lisp_expression_line() { return lisp::expression_place().line; }
 }
 
 namespace lisp {
@@ -96,6 +118,17 @@ void serve_interrupt() {
   if (stop) interrupted();
 }
 
+// The notes go to the page, which shows them beside the transcript, never
+// in it.  A fatal stop needs none: the page tells what ended the session
+// from its status and last line.
+void note_error_place(const char* file, int line) { lisp_page_error_place(file, line); }
+
+void note_unfinished_load(const char* file, int line) {
+  lisp_page_unfinished_load(file, line);
+}
+
+void note_fatal_stop() {}
+
 namespace {
 
 // What ends a session: thrown by `exit_process`, caught by
@@ -115,10 +148,19 @@ void exit_process(int status) {
 
 // The interpreter runs on the module's own stack, of the size the build
 // sets (web/CMakeLists.txt); the guard stops nesting once the budget is
-// spent, with the rest of that stack free for the error that follows.
+// spent, with the rest of that stack free for the error that follows.  The
+// page may give a larger budget for a browser whose own stack holds more
+// (site/src/depth.js), never more than half the module's stack.
 // Returns when the session has ended.
 void run_on_own_stack(void (*body)(void*), void* arg, std::size_t) {
-  stack_limit = emscripten_stack_get_base() - web_stack_budget;
+  const std::uintptr_t size = emscripten_stack_get_base() - emscripten_stack_get_end();
+  std::uintptr_t budget = web_stack_budget;
+  const int asked = lisp_page_stack_budget();
+  if (asked > 0 && static_cast<std::uintptr_t>(asked) > budget) {
+    budget = static_cast<std::uintptr_t>(asked) < size / 2 ? static_cast<std::uintptr_t>(asked)
+                                                           : size / 2;
+  }
+  stack_limit = emscripten_stack_get_base() - budget;
   start_slice();
   try {
     body(arg);

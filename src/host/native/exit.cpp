@@ -1,7 +1,7 @@
 #include "host/native/exit.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +42,15 @@ ssize_t write_steadily(void*, const char* data, std::size_t size) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&output, 1, -1) < 0 && errno != EINTR) return 0;
+      // select rather than poll, which fails where the limit on open
+      // files is below the one descriptor waited for (ulimit -n 0).
+      fd_set output;
+      FD_ZERO(&output);
+      FD_SET(STDOUT_FILENO, &output);
+      if (select(STDOUT_FILENO + 1, nullptr, &output, nullptr, nullptr) < 0 &&
+          errno != EINTR) {
+        return 0;
+      }
     } else if (n == 0 || errno != EINTR) {
       return 0;
     }
@@ -53,23 +60,27 @@ ssize_t write_steadily(void*, const char* data, std::size_t size) {
 
 // At a terminal, whose line editor works on the descriptor itself, the
 // terminal is opened anew for writing: the new open file waits, and the
-// shared one keeps its mode for everyone else.  Anywhere else standard
-// output becomes a stream that writes through write_steadily.  A terminal
-// that cannot be opened again keeps the shared open file.
+// shared one keeps its mode for everyone else.  Anywhere else, and at a
+// terminal that cannot be opened again (one of another user's, who ran
+// the program as someone else), standard output becomes a stream that
+// writes through write_steadily.
+bool reopened_terminal() {
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return false;
+  const int terminal = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  struct stat was, is;
+  const bool same = fstat(STDOUT_FILENO, &was) == 0 && fstat(terminal, &is) == 0 &&
+                    was.st_rdev == is.st_rdev && isatty(terminal) &&
+                    dup2(terminal, STDOUT_FILENO) == STDOUT_FILENO;
+  close(terminal);
+  return same;
+}
+
 void steady_standard_output() {
   if (isatty(STDOUT_FILENO)) {
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    const char* name = ttyname(STDOUT_FILENO);
-    if (flags < 0 || (flags & O_NONBLOCK) == 0 || name == nullptr) return;
-    const int terminal = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) return;
-    struct stat was, is;
-    if (fstat(STDOUT_FILENO, &was) == 0 && fstat(terminal, &is) == 0 &&
-        was.st_rdev == is.st_rdev && isatty(terminal)) {
-      dup2(terminal, STDOUT_FILENO);
-    }
-    close(terminal);
-    return;
+    if (flags < 0 || (flags & O_NONBLOCK) == 0 || reopened_terminal()) return;
   }
   cookie_io_functions_t io{};
   io.write = write_steadily;

@@ -10,13 +10,18 @@
 // the oldest.  Nothing in it changes what the program does; it only gives
 // the up arrow more to recall.
 //
-// The file is used only when it is a regular file of the effective user,
-// with no other name, not writable by group or others and not reached
-// through a symbolic link: a session run in someone else's home (sudo -E,
-// su -m) never writes where that person points it.  A new file is created
-// with mode 0600; an existing one keeps its mode.  When the file is full
-// it is replaced by a new one, written beside it and renamed over it, so
-// that it is always either the old file or the new one.
+// The home folder is opened once for each reading or adding, and every
+// file is then looked up in it; it is used only when it belongs to the
+// effective user, so that a session run with someone else's HOME (sudo
+// -E, su -m) reads, writes and creates nothing there.  The file is used
+// only when it is a regular file of the effective user, with no other
+// name, not writable by group or others and not reached through a
+// symbolic link.  A new file is created with mode 0600; an existing one
+// keeps its mode.  The lock is held on a private lock file beside it
+// (`history_lock_name`, mode 0600), which nobody else can open and so
+// nobody else can hold.  When the file is full it is replaced by a new
+// one, written beside it and renamed over it, so that it is always either
+// the old file or the new one.
 //
 // Every failure costs only the history and is not reported: no home, a
 // read-only or missing one, a file that is not to be used, a lock not had

@@ -1,7 +1,7 @@
 #include "host/native/terminal.h"
 
 #include <histedit.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -23,6 +23,7 @@
 #include "host/native/completion.h"
 #include "host/native/exit.h"
 #include "host/native/history_file.h"
+#include "host/native/notes.h"
 #include "host/native/signals.h"
 #include "host/native/wide_text.h"
 
@@ -55,6 +56,11 @@ std::size_t carry_pt = 0;
 std::string last_line;
 
 char* editor_prompt(EditLine*) { return const_cast<char*>(shown_prompt); }
+
+// While parentheses are open, the right-hand prompt says how many.
+char* editor_right_prompt(EditLine*) {
+  return const_cast<char*>(open_expression_prompt());
+}
 
 // ---- Signals while a line is edited ----
 //
@@ -123,10 +129,15 @@ void raise_with_default_action(int signal_number) {
   sigaction(signal_number, &ours, nullptr);
 }
 
+void set_usual_modes();
+void take_modes_as_usual();
+void editing_again();
+
 // Takes the signal's own action with the terminal in the modes it had
 // before editing.
 void take_default_action(int signal_number) {
   el_set(editor, EL_PREP_TERM, 0);
+  set_usual_modes();
   std::fflush(stdout);
   raise_with_default_action(signal_number);
 }
@@ -145,30 +156,39 @@ void act_on_signals() {
     // process group); the SIGCONT that continues it comes next.
     arrived[SIGTSTP] = 0;
     take_default_action(SIGTSTP);
-    el_set(editor, EL_PREP_TERM, 1);
+    take_modes_as_usual();
+    editing_again();
   }
   if (arrived[SIGCONT] != 0) {
     // Whoever had the terminal meanwhile may have changed its modes: they
     // are taken as they are now, and the line is shown again.
     arrived[SIGCONT] = 0;
+    take_modes_as_usual();
     el_set(editor, EL_PREP_TERM, 0);
-    el_set(editor, EL_PREP_TERM, 1);
+    set_usual_modes();
+    editing_again();
     el_set(editor, EL_REFRESH);
   }
 }
 
 // ---- The terminal while an evaluation runs ----
 //
-// After each line the editor gives the terminal back its usual modes, in
-// which the kernel echoes what is typed and collects it in lines of at
-// most 4095 bytes: what is typed ahead during an evaluation would show in
-// the middle of its output, and the end of a longer line pasted then be
-// lost.  So until the editor reads the next line the terminal is quiet:
+// In its usual modes the kernel echoes what is typed and collects it in
+// lines of at most 4095 bytes: what is typed ahead during an evaluation
+// would show in the middle of its output, and the end of a longer line
+// pasted then be lost.  So from the start of editing and between lines,
+// until the editor reads the next line, the terminal is quiet:
 // it neither echoes nor collects lines, what is typed waits whole in the
 // kernel (a writer of more than it holds waits for room), and the editor
 // shows it when it reads it, as if typed then.  The keys that send
 // signals still do: Ctrl-C interrupts the evaluation, Ctrl-Z stops the
 // program and the quit key (Ctrl-backslash) ends it.
+//
+// The editor itself, after each line, gives the terminal what it takes
+// for the modes to run a program in: those are made the quiet ones (see
+// `start_editor`), so that the terminal is never in its usual modes, not
+// even for a moment, from one line to the next, and a paste that runs on
+// over many lines is never echoed by the kernel in between.
 //
 // Whenever the terminal is not in its usual modes, quiet or in the
 // editor's, the end of the program (`exit_process`) and a signal that
@@ -178,13 +198,12 @@ void act_on_signals() {
 
 enum terminal_modes : int { usual, editing, quiet };
 volatile std::sig_atomic_t modes_now = usual;
-termios usual_modes;  // as the program found them, then as the editor gives them back
+termios usual_modes;  // as the program found them, or as a stop left them
 termios quiet_modes;  // the usual ones without echo and lines
 
-// The signals that end the process by default and come from outside it;
-// not those of its own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
-// SIGSYS), whose handlers are the stack guard's or none.  SIGABRT is
-// here for an abort.
+// The signals that end the process by default and come from outside it.
+// SIGABRT is here for an abort.  Those of the program's own faults come
+// after them.
 constexpr int ending_signals[] = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,
                                   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM,
                                   SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
@@ -202,6 +221,13 @@ void for_each_modes_signal(F f) {
 }
 
 bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// The signals of a fault of the program's own (a bad address, an illegal
+// instruction...), which may also be sent by another process.  Sent
+// (their si_code says so), they end the program as the signals above do;
+// a real fault keeps its usual course, the end by that signal with a core
+// where core files are made, and the terminal as it is.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 // Makes the terminal quiet again, if it is meant to be and the program
 // has it: one continued in the background leaves it to the shell.
@@ -221,19 +247,42 @@ void on_modes_signal(int signal_number) {
   errno = saved_errno;
 }
 
-// Installs on_modes_signal for the signals above that have their default
-// action; one that whoever started the program ignores stays ignored.
+void on_fault_signal(int signal_number, siginfo_t* info, void*) {
+  if (info->si_code > 0) {
+    // A fault of the program's own: with the default action back, the
+    // faulting instruction runs again and faults again, or, after a trap,
+    // the signal pending here takes effect as the handler returns.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    if (signal_number == SIGTRAP || signal_number == SIGSYS) raise(signal_number);
+    return;
+  }
+  on_modes_signal(signal_number);
+}
+
+// Installs on_modes_signal for the signals above, and on_fault_signal for
+// the fault signals, where they have their default action; one that
+// whoever started the program ignores stays ignored, and a handler of
+// its own (a sanitizer's) stays.
 void catch_modes_signals() {
   struct sigaction action {};
   action.sa_handler = on_modes_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for_each_modes_signal([&](int signal_number) {
+  const auto install = [](int signal_number, const struct sigaction& handler) {
     struct sigaction before;
     if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
-      sigaction(signal_number, &action, nullptr);
+      sigaction(signal_number, &handler, nullptr);
     }
-  });
+  };
+  for_each_modes_signal([&](int signal_number) { install(signal_number, action); });
+  struct sigaction fault {};
+  fault.sa_sigaction = on_fault_signal;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_RESTART | SA_SIGINFO;
+  for (const int signal_number : fault_signals) install(signal_number, fault);
 }
 
 // Says that the terminal now has, or is about to have, the modes modes,
@@ -243,6 +292,7 @@ void set_modes(terminal_modes modes, bool set) {
   sigset_t blocked;
   sigemptyset(&blocked);
   for_each_modes_signal([&](int signal_number) { sigaddset(&blocked, signal_number); });
+  for (const int signal_number : fault_signals) sigaddset(&blocked, signal_number);
   sigset_t mask;
   pthread_sigmask(SIG_BLOCK, &blocked, &mask);
   modes_now = modes;
@@ -250,19 +300,36 @@ void set_modes(terminal_modes modes, bool set) {
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
-// Takes the modes the editor has just given back as the usual ones and
-// makes the terminal quiet, for the evaluation that follows.
-void quiet_while_evaluating() {
-  termios now;
-  if (tcgetattr(STDIN_FILENO, &now) != 0) return;
-  set_modes(usual, false);
-  usual_modes = now;
-  quiet_modes = now;
+// Takes modes as the usual ones, and the same without echo and lines as
+// the quiet ones.
+void take_as_usual(const termios& modes) {
+  usual_modes = modes;
+  quiet_modes = modes;
   quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
   quiet_modes.c_cc[VMIN] = 1;
   quiet_modes.c_cc[VTIME] = 0;
-  set_modes(quiet, true);
 }
+
+// Takes the terminal's modes now as the usual ones, when they are a
+// program's usual modes (they collect lines): whoever had the terminal
+// while the program was stopped may have changed them.
+void take_modes_as_usual() {
+  termios now;
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & ICANON) != 0) take_as_usual(now);
+}
+
+void set_usual_modes() { set_modes(usual, true); }
+
+// Gives the terminal to the editor again, after a stop during editing: in
+// the modes the terminal has now, the editor takes what it needs.
+void editing_again() {
+  set_modes(editing, false);
+  el_set(editor, EL_PREP_TERM, 1);
+}
+
+// Makes the terminal quiet for the evaluation that follows a line: the
+// editor has just given it the quiet modes, or close to them.
+void quiet_while_evaluating() { set_modes(quiet, true); }
 
 // Gives the terminal its usual modes, if it does not have them: the
 // program ends.
@@ -341,8 +408,12 @@ wait_result wait_for_byte(unsigned char* byte) {
       break;
     }
     act_on_signals();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ppoll(&input, 1, nullptr, &others);
+    // select rather than poll, which fails where the limit on open files
+    // is below the one descriptor waited for (ulimit -n 0).
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    const int ready = pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr, &others);
     if (ready < 0) {
       if (errno == EINTR) continue;
       break;
@@ -631,18 +702,32 @@ bool start_editor() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &usual_modes) != 0) return false;
+  termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
+  take_as_usual(modes);
   std::FILE* messages = message_sink();
   if (messages == nullptr) return false;
-  editor = el_init("lisp", stdin, stdout, messages);
+  // The editor must be made with a stream on the terminal itself; where
+  // standard output is a stream that waits for its reader instead (see
+  // host/native/exit.h), the editor writes through that one afterwards.
+  std::FILE* terminal = fileno(stdout) == STDOUT_FILENO ? stdout : fdopen(STDOUT_FILENO, "w");
+  if (terminal == nullptr) return false;
+  editor = el_init("lisp", stdin, terminal, messages);
   recall = history_winit();
   if (editor == nullptr || recall == nullptr) return false;
+  if (terminal != stdout) el_set(editor, EL_SETFP, 1, stdout);
+  // Ctrl-C is caught from now on, also while the history file is read,
+  // which may wait for another session's lock; one typed before the
+  // first prompt is for nothing.
+  catch_interrupts();
   HistEventW event;
   history_w(recall, &event, H_SETSIZE, terminal_history_size);
   history_w(recall, &event, H_SETUNIQUE, 1);
   for (const std::string& line : read_history_file()) remember(line);
+  clear_interrupt();
   el_set(editor, EL_EDITOR, "emacs");
   el_set(editor, EL_PROMPT, editor_prompt);
+  el_set(editor, EL_RPROMPT, editor_right_prompt);
   el_wset(editor, EL_HIST, history_w, recall);
   el_set(editor, EL_GETCFN, read_key);
   // While a line is edited Ctrl-C is a key, not a signal.
@@ -653,9 +738,17 @@ bool start_editor() {
   el_set(editor, EL_ADDFN, "lisp-complete", "Complete the name being typed",
          complete_word);
   el_set(editor, EL_BIND, "^I", "lisp-complete", static_cast<char*>(nullptr));
-  catch_interrupts();
   catch_modes_signals();
   exit_cleanup = give_terminal_back;
+  // The editor takes its modes from the terminal's usual ones when it
+  // first has it; the modes it gives back after each line are made the
+  // quiet ones, and the terminal is quiet from here on, also before the
+  // first prompt.
+  set_modes(editing, false);
+  el_set(editor, EL_PREP_TERM, 1);
+  el_set(editor, EL_SETTY, "-x", "-icanon", "-echo", "-echonl", static_cast<char*>(nullptr));
+  el_set(editor, EL_PREP_TERM, 0);
+  set_modes(quiet, true);
   return true;
 }
 
@@ -685,6 +778,7 @@ key_result carry_plain_key() {
     carry_count = bytes_of_wide(key, carry);
     carry_pt = 0;
     std::fwrite(carry, 1, carry_count, stdout);
+    std::fflush(stdout);  // shown now, not when the line ends
   }
   return got;
 }
@@ -767,7 +861,7 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
     pass_on_late_signals();
     const bool handed_over = std::exchange(handing_over, false);
     if (line == nullptr || count <= 0) {
-      set_modes(usual, false);  // as the editor gave them back
+      set_modes(usual, true);
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;
     }

@@ -17,11 +17,14 @@
 // line, and a signal that ends the program first gives the terminal back
 // its modes.
 //
-// Between lines, while what was read is evaluated, the terminal neither
-// echoes nor collects lines, so that what is typed ahead is kept whole
-// and shown only when the editor reads it; the signal keys still work.
+// From the start of editing to its end, whenever a line is not being
+// edited (between lines, while what was read is evaluated), the terminal
+// neither echoes nor collects lines, so that what is typed ahead, a paste
+// of many lines too, is kept whole and shown only when the editor reads
+// it; the signal keys still work.
 // Every end of the process (base/host.h), and every signal sent to it
-// that ends or stops it, gives the terminal its usual modes back first.
+// that ends or stops it, gives the terminal its usual modes back first,
+// also a fault signal (SIGSEGV...) that another process sends.
 //
 // What is typed reaches the reader byte for byte as the same line piped
 // would, in every locale (host/native/wide_text.h), without the marks that a

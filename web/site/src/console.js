@@ -15,12 +15,15 @@
 
 import { instantiate, opened_from_disk } from "./module.js";
 import { transcript } from "./transcript.js";
+import { show_note, clear_note } from "./console_note.js";
+import { overflow_words, stack_budget } from "./depth.js";
 
 const history_size = 1000;  // lines kept for recall, as at a terminal
 const ahead_shown = 12;     // lines typed ahead that are listed
 const slice_ms = 30;        // lines typed ahead are read for this long at a time
 const pairs_in_store = 10000;
 const symbols_in_store = 1000;
+const places_kept = 1000;   // error places matched with their lines, between two lines
 const encoder = new TextEncoder();
 
 const $ = (id) => document.getElementById(id);
@@ -38,6 +41,10 @@ export const hooks = {
   files: () => new Map(),     // file name -> text
   originals: new Map(),       // the module's own files (the examples)
   on_examples: () => {},      // called once with the module's example files
+  on_error_place: () => {},   // (file, line, message): an error raised in a load file
+  on_unfinished_load: () => {},  // (file, line): a load ended inside an expression
+  on_load_line: () => {},     // (file): a load command is read
+  go_to: () => false,         // (file, line): shows that line in the editor
   // For the stepper (stepper.js): a new session has started; a line is
   // about to be handed to the interpreter (its exports, the line); the
   // interpreter asks for a new line, with more lines typed ahead or not,
@@ -61,7 +68,7 @@ const meter_symbols = $("meter-symbols");
 
 function show_status(text, ended) {
   status.textContent = text;
-  status.classList.toggle("ended", ended === true);
+  status.classList.toggle("session-ended", ended === true);
 }
 
 // What the session is doing, for the page's look and for tools that drive
@@ -132,10 +139,22 @@ class session {
     this.lines = [];           // the console lines read
     this.written = new Map();  // file name -> text written into this instance
     this.defined = new Set();  // names seen bound by setq, when the module cannot tell
+    // What the note beside the console says (console_note.js), gathered
+    // between two lines read.
+    this.output_line = "";     // the output's unfinished last line
+    this.last_error = null;    // the last "** ERROR" line since the line before
+    this.error_lines = [];     // the "** ERROR" lines since then, in order
+    this.places = [];          // the place of each, { file, line } or null
+    this.unfinished = null;    // { file, line }: a load ended inside an expression
     this.instance = instantiate(this);
     this.instance.ready.then(() => {
       if (this.alive) hooks.on_examples(this.example_files());
     });
+  }
+
+  // The module asks how deep it may nest in this browser.
+  stack_budget() {
+    return stack_budget();
   }
 
   // Runs go_on in a task of its own, after whatever input and drawing is due.
@@ -157,7 +176,60 @@ class session {
     if (!this.alive || this.output.length === 0) return;
     const bytes = new Uint8Array(this.output);
     this.output = [];
-    log.add(this.decoder.decode(bytes, { stream: true }));
+    const text = this.decoder.decode(bytes, { stream: true });
+    log.add(text);
+    this.note_errors(text);
+  }
+
+  // The error lines of the output, for the note beside the console.
+  note_errors(text) {
+    const lines = (this.output_line + text).split("\n");
+    this.output_line = lines.pop();
+    if (this.output_line.length > 4096) this.output_line = "";
+    for (const l of lines) {
+      if (!l.startsWith("** ERROR : ")) continue;
+      this.last_error = l;
+      if (this.error_lines.length < places_kept) this.error_lines.push(l);
+    }
+  }
+
+  // Called by the module (web/host/page.js) when an error is raised in a
+  // load file (file null: in a console line), and when a load file ends
+  // inside an expression, with the line where that expression began.
+  error_place(file, line) {
+    const place = file === null || file === undefined ? null : { file: file_name(file), line };
+    if (this.places.length < places_kept) this.places.push(place);
+  }
+
+  unfinished_load(file, line) {
+    if (file === null || file === undefined) return;
+    this.unfinished = { file: file_name(file), line };
+    hooks.on_unfinished_load(this.unfinished.file, line);
+  }
+
+  // The note beside the console, as the session waits for a new line.
+  show_note() {
+    const x = this.instance.exports;
+    const open = x !== null && typeof x.lisp_open_parentheses === "function"
+      ? x.lisp_open_parentheses() : 0;
+    // An expression open with no parenthesis: a quote waits for its expression.
+    const quote = open === 0 && x !== null && typeof x.lisp_expression_open === "function" &&
+      x.lisp_expression_open() !== 0;
+    if (open === 0 && !quote) this.unfinished = null;
+    // The k-th place told is that of the k-th error line written.
+    let error = null;
+    this.places.forEach((place, k) => {
+      const said = this.error_lines[k];
+      if (place === null || said === undefined) return;
+      hooks.on_error_place(place.file, place.line, said);
+      error = { ...place, message: said.slice("** ERROR : ".length) };
+    });
+    if (this.places.length > 0 && this.places[this.places.length - 1] === null) error = null;
+    this.places = [];
+    this.error_lines = [];
+    const overflow = this.last_error === "** ERROR : Stack overflow" ? overflow_words() : null;
+    show_note({ open, quote, unfinished: this.unfinished, error, overflow },
+              (file, line) => hooks.go_to(file, line), view);
   }
 
   // The interpreter waits for the next piece of a console line.
@@ -173,6 +245,7 @@ class session {
       return;
     }
     hooks.reading(this.instance.exports, this.typed.length > 0);
+    this.show_note();
     this.reader = { size, deliver };
     this.serve_typed();
   }
@@ -205,6 +278,12 @@ class session {
       return;
     }
     this.write_files();
+    this.last_error = null;
+    this.places = [];
+    this.error_lines = [];
+    this.output_line = "";  // the prompt's line, which the typed line ends
+    const load = /^\\f (.+)$/.exec(text);
+    if (load !== null) hooks.on_load_line(load[1]);
     log.add(text + "\n", "typed");
     view.dataset.read = Number(view.dataset.read) + 1;
     this.lines.push(text);
@@ -390,6 +469,11 @@ class session {
     if (!this.alive || this.ended) return;
     this.show_output();
     this.ended = true;
+    const unread = this.typed.filter((t) => t !== null).length;
+    if (unread > 0) {
+      message += ` The ${unread === 1 ? "line" : `${unread.toLocaleString("en")} lines`} ` +
+        "typed or pasted after it " + (unread === 1 ? "was" : "were") + " never read.";
+    }
     this.typed = [];
     show_ahead(this);
     line.disabled = true;
@@ -429,8 +513,14 @@ let current = null;
 // The lines typed ahead shrink as the transcript grows.
 log.after_flush = () => { if (current !== null) show_ahead(current); };
 
+// A file's name as the module gives it, as the editor names it.
+function file_name(path) {
+  return String(path).replace(/^(\.?\/)+/, "");
+}
+
 export function start_session() {
   if (current !== null) current.drop();
+  clear_note();
   ended_banner.hidden = true;
   log.clear();
   view.dataset.read = 0;
@@ -688,11 +778,6 @@ view.addEventListener("click", (event) => {
   if (window.getSelection().isCollapsed && !line.disabled) focus_console();
 });
 
-// A reload, or leaving the page, ends the session: the page asks first
-// once the session has read a line.  The editor's files are kept anyway.
-window.addEventListener("beforeunload", (event) => {
-  if (current !== null && Number(view.dataset.read) > 0) {
-    event.preventDefault();
-    event.returnValue = "";
-  }
-});
+// A reload, or leaving the page, ends the session, and asks nothing: the
+// editor's files are kept, and ↑ recalls nothing of the old session, as a
+// new process at a terminal would not.

@@ -3,21 +3,26 @@
 // yet stands for a new, empty file.  Load types the load command for the
 // file into the console; each example opens here as a copy of its own that
 // can be changed, and put back as it was.
+//
+// The editor changes no bracket of its own accord (no closing bracket put
+// in, no line indented again as it is typed): a file is balanced only as
+// it is written.  A bracket that the reader will never pair is marked as
+// it is typed (class "unmatched", see brackets.js), and a line where the
+// console saw an error, or where a load left an expression open, is
+// marked with what the console said (class "error-mark") until the line
+// is changed or the file is loaded again.
 
-import { EditorState } from "@codemirror/state";
+import { EditorState, StateEffect, StateField, RangeSetBuilder } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
-  drawSelection, highlightSpecialChars, placeholder,
+  drawSelection, highlightSpecialChars, placeholder, Decoration, ViewPlugin, WidgetType,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
-import {
-  bracketMatching, indentOnInput, syntaxHighlighting, indentUnit,
-} from "@codemirror/language";
-import {
-  autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap,
-} from "@codemirror/autocomplete";
+import { bracketMatching, syntaxHighlighting, indentUnit } from "@codemirror/language";
+import { autocompletion, completionKeymap } from "@codemirror/autocomplete";
 import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { lisp_language, lisp_highlight } from "./lisp_language.js";
+import { unmatched, line_of } from "./brackets.js";
 import {
   all_files, file_key, has_file, read_file, write_file, delete_file,
   current_file, set_current_file, set_outside_change_handler,
@@ -48,6 +53,100 @@ function complete_names(context) {
   };
 }
 
+// The brackets the reader will never pair, marked, and said below the
+// editor (#bracket-note) for whoever cannot see the marks.
+const unmatched_mark = {
+  "(": Decoration.mark({ class: "unmatched",
+    attributes: { title: "This ( is never closed: the lines after it are read as part of its expression" } }),
+  ")": Decoration.mark({ class: "unmatched",
+    attributes: { title: "This ) closes nothing: the reader stops at it with an error" } }),
+};
+
+function bracket_marks(state) {
+  const text = state.doc.toString();
+  const builder = new RangeSetBuilder();
+  const found = unmatched(text);
+  for (const b of found) builder.add(b.at, b.at + 1, unmatched_mark[b.ch]);
+  show_bracket_note(text, found);
+  return builder.finish();
+}
+
+function show_bracket_note(text, found) {
+  const shown = $("bracket-note");
+  if (shown === null) return;
+  if (found.length === 0) {
+    shown.textContent = "";
+    return;
+  }
+  const first = found[0];
+  const where = `line ${line_of(text, first.at)}`;
+  shown.textContent = (first.ch === "("
+    ? `Unbalanced: the "(" on ${where} is never closed, so every line after it is read as part of its expression.`
+    : `Unbalanced: the ")" on ${where} closes nothing.`) +
+    (found.length > 1 ? ` ${found.length} brackets in all are marked.` : "");
+}
+
+const bracket_checker = ViewPlugin.fromClass(class {
+  constructor(v) { this.decorations = bracket_marks(v.state); }
+  update(update) { if (update.docChanged) this.decorations = bracket_marks(update.state); }
+}, { decorations: (plugin) => plugin.decorations });
+
+// Marks of the console's errors, per file: file key -> [{ line, message }].
+const error_places = new Map();
+const set_error_marks = StateEffect.define();
+
+class message_widget extends WidgetType {
+  constructor(message) { super(); this.message = message; }
+  eq(other) { return other.message === this.message; }
+  toDOM() {
+    const span = document.createElement("span");
+    span.className = "error-message";
+    span.textContent = this.message;
+    return span;
+  }
+}
+
+function error_decorations(doc, places) {
+  const builder = new RangeSetBuilder();
+  const sorted = [...places].filter((p) => p.line >= 1 && p.line <= doc.lines)
+    .sort((a, b) => a.line - b.line);
+  let last = 0;
+  for (const p of sorted) {
+    if (p.line === last) continue;
+    last = p.line;
+    const line = doc.line(p.line);
+    builder.add(line.from, line.from, Decoration.line({
+      class: "error-mark", attributes: { title: p.message } }));
+    builder.add(line.to, line.to, Decoration.widget({ widget: new message_widget(p.message), side: 1 }));
+  }
+  return builder.finish();
+}
+
+const error_marks = StateField.define({
+  create: (state) => error_decorations(state.doc, error_places.get(key) ?? []),
+  update(marks, tr) {
+    for (const e of tr.effects) {
+      if (e.is(set_error_marks)) return error_decorations(tr.state.doc, e.value);
+    }
+    if (!tr.docChanged) return marks;
+    // A mark goes with the first change to its line.
+    const kept = [];
+    const places = error_places.get(key) ?? [];
+    for (const p of places) {
+      if (p.line > tr.startState.doc.lines) continue;
+      const line = tr.startState.doc.line(p.line);
+      let touched = false;
+      tr.changes.iterChangedRanges((from, to) => {
+        if (from <= line.to && to >= line.from) touched = true;
+      });
+      if (!touched) kept.push({ ...p, line: tr.state.doc.lineAt(tr.changes.mapPos(line.from)).number });
+    }
+    if (key !== null) error_places.set(key, kept);
+    return error_decorations(tr.state.doc, kept);
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
 const view = new EditorView({
   parent: $("editor"),
   state: new_state(""),
@@ -66,18 +165,18 @@ function new_state(text) {
       lisp_language,
       syntaxHighlighting(lisp_highlight),
       bracketMatching(),
-      closeBrackets(),
-      indentOnInput(),
+      bracket_checker,
+      error_marks,
       autocompletion({ override: [complete_names] }),
       highlightActiveLine(),
       highlightSelectionMatches(),
       EditorView.lineWrapping,
       placeholder("Write expressions here, one to a line or over several, " +
                   "then press Load to load the file in the console."),
-      EditorView.contentAttributes.of({ "aria-label": "file being edited" }),
+      EditorView.contentAttributes.of({ "aria-label": "file being edited", tabindex: "0" }),
       keymap.of([
         { key: "Mod-Enter", run: () => { load(); return true; } },
-        ...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap,
+        ...defaultKeymap, ...searchKeymap, ...historyKeymap,
         ...completionKeymap, indentWithTab,
       ]),
       EditorView.updateListener.of((update) => {
@@ -181,7 +280,8 @@ export function setup({ load: load_line, bound_names, changed }) {
   name_field.addEventListener("change", () => {
     const k = file_key(name_field.value);
     if (k === null) return;
-    if (!has_file(k)) write_file(k, view.state.doc.toString());
+    // A new name is a new file, kept once something is typed in it.
+    if (!has_file(k) && view.state.doc.length > 0) write_file(k, view.state.doc.toString());
     name_field.value = k;
     open_file(k);
   });
@@ -202,7 +302,6 @@ export function setup({ load: load_line, bound_names, changed }) {
     let n = 1;
     while (has_file(`untitled-${n}.lisp`)) n += 1;
     name_field.value = `untitled-${n}.lisp`;
-    write_file(name_field.value, "");
     open_file(name_field.value);
     name_field.focus();
     name_field.select();
@@ -238,6 +337,40 @@ export function setup({ load: load_line, bound_names, changed }) {
   const start = current_file();
   name_field.value = start !== null ? start : "scratch.lisp";
   open_file(name_field.value);
+}
+
+// Marks line of the file named name with message, as the console showed
+// an error there; the file need not be the one being edited.
+export function mark_error(name, line, message) {
+  const k = file_key(name);
+  if (k === null) return;
+  const places = (error_places.get(k) ?? []).filter((p) => p.line !== line);
+  places.push({ line, message });
+  error_places.set(k, places);
+  if (k === key) view.dispatch({ effects: set_error_marks.of(places) });
+}
+
+// Takes the marks off the file named name (it is being loaded again), or
+// off every file.
+export function clear_error_marks(name) {
+  const k = name === undefined ? null : file_key(name);
+  if (k === null) error_places.clear();
+  else error_places.delete(k);
+  if (k === null || k === key) view.dispatch({ effects: set_error_marks.of([]) });
+}
+
+// Opens the file named name, if the editor has it, with the cursor at the
+// start of line, in view; returns whether it could.
+export function go_to_line(name, line) {
+  const k = file_key(name);
+  if (k === null || !has_file(k)) return false;
+  name_field.value = k;
+  open_file(k);
+  const doc = view.state.doc;
+  const at = doc.line(Math.max(1, Math.min(line, doc.lines))).from;
+  view.dispatch({ selection: { anchor: at }, effects: EditorView.scrollIntoView(at, { y: "center" }) });
+  view.focus();
+  return true;
 }
 
 // Puts files in, as a shared link brings them (share.js).

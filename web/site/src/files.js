@@ -14,7 +14,12 @@ let storage = null;
 export let on_trouble = () => {};
 export function set_trouble_handler(handler) { on_trouble = handler; }
 
+// The embed form (embed.html) keeps its file in the page only: a course
+// page that embeds it leaves the learner's own files as they were.
+const in_page_only = document.documentElement.dataset.files === "page";
+
 try {
+  if (in_page_only) throw new Error("the files are kept in the page");
   storage = window.localStorage;
   for (let i = 0; i < storage.length; i += 1) {
     const key = storage.key(i);
@@ -79,6 +84,7 @@ export function set_current_file(key) {
 }
 
 function keep(store) {
+  if (in_page_only) return;
   if (storage === null) {
     on_trouble("This browser keeps no files for the page: they last until it is closed.");
     return;

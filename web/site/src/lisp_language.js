@@ -127,7 +127,6 @@ export const lisp_language = StreamLanguage.define({
 
   languageData: {
     commentTokens: { line: ";" },
-    closeBrackets: { brackets: ["("] },
   },
 });
 

@@ -1,5 +1,6 @@
 // The playground's page: the editor, the console, the examples, links to
-// share and the tutorial, put together.
+// share and the tutorial, put together.  embed.js puts together the embed
+// form (embed.html) from the same parts.
 
 import {
   hooks, start_session, submit_lines, focus_console, bound_names, session_lines,
@@ -7,6 +8,7 @@ import {
 } from "./console.js";
 import {
   setup as setup_editor, open_example, set_originals, open_file, reload_current,
+  mark_error, clear_error_marks, go_to_line, current_key,
 } from "./editor.js";
 import {
   all_files, file_key, has_file, read_file, write_file, set_trouble_handler,
@@ -14,6 +16,8 @@ import {
 import { share_link, shared_content, holds_link, forget_link } from "./share.js";
 import { show_tutorial } from "./tutorial.js";
 import "./stepper.js";
+import { setup_tabs, choose_tab } from "./tabs.js";
+import { keep_offline } from "./offline_setup.js";
 
 const $ = (id) => document.getElementById(id);
 const status = $("status");
@@ -21,6 +25,19 @@ const status = $("status");
 set_trouble_handler((text) => { $("file-note").textContent = text; });
 
 hooks.files = all_files;
+
+setup_tabs();
+const narrow = window.matchMedia("(max-width: 59.99rem)");
+
+// The console's errors and open expressions, marked in the editor's files.
+hooks.on_error_place = (file, line, message) => mark_error(file, line, message);
+hooks.on_unfinished_load = (file, line) =>
+  mark_error(file, line, "The expression that begins here is never closed: the file ends inside it");
+hooks.on_load_line = (name) => clear_error_marks(name);
+hooks.go_to = (file, line) => {
+  if (narrow.matches) choose_tab("editor-panel");
+  return go_to_line(file, line);
+};
 
 // Types a line into the console, which comes into view (on a phone it is
 // far above the buttons).
@@ -67,20 +84,46 @@ hooks.on_examples = (files) => {
 const share_box = $("share-box");
 const share_field = $("share-link");
 
-async function make_link() {
-  const files = Object.fromEntries(all_files());
-  const content = { files, open: $("file-name").value };
+// What a link holds: the file in the editor, and if asked every other
+// file the editor keeps (none empty) and the lines the console has read.
+function link_content() {
+  const open = current_key();
+  const files = {};
+  if (open !== null && has_file(open)) files[open] = read_file(open);
+  if ($("share-all").checked) {
+    for (const [name, text] of all_files()) {
+      if (text !== "" && files[name] === undefined) files[name] = text;
+    }
+  }
+  const content = { files, open };
   if ($("share-lines").checked) content.lines = session_lines();
+  return content;
+}
+
+async function make_link() {
+  const content = link_content();
+  const count = Object.keys(content.files).length;
   const link = await share_link(content);
   history.replaceState(null, "", link);
   share_field.value = link;
+  $("share-what").textContent = count === 1 ? `the file ${content.open}`
+    : `${count} files`;
+  if (content.lines !== undefined) $("share-what").textContent += " and the console's lines";
   $("share-size").textContent = `${link.length.toLocaleString("en")} characters`;
 }
 
+function close_share_box() {
+  if (share_box.hidden) return;
+  share_box.hidden = true;
+  $("share-copied").textContent = "";
+  $("share").focus();
+}
+
 $("share").addEventListener("click", async () => {
-  if (all_files().size === 0) {
+  const open = current_key();
+  if (open === null || !has_file(open) || read_file(open) === "") {
     $("file-note").textContent = "There is nothing to share yet: a link holds the " +
-      "editor's files, and there are none.";
+      "file in the editor, and it is empty.";
     return;
   }
   try {
@@ -92,7 +135,9 @@ $("share").addEventListener("click", async () => {
     status.textContent = `No link could be made: ${error}.`;
   }
 });
-$("share-lines").addEventListener("change", () => make_link().catch(() => {}));
+for (const option of ["share-lines", "share-all"]) {
+  $(option).addEventListener("change", () => make_link().catch(() => {}));
+}
 $("share-copy").addEventListener("click", async () => {
   try {
     await navigator.clipboard.writeText(share_field.value);
@@ -102,9 +147,12 @@ $("share-copy").addEventListener("click", async () => {
     $("share-copied").textContent = "Press Ctrl-C to copy the selected link.";
   }
 });
-$("share-close").addEventListener("click", () => {
-  share_box.hidden = true;
-  $("share-copied").textContent = "";
+$("share-close").addEventListener("click", close_share_box);
+share_box.addEventListener("keydown", (event) => {
+  if (event.key === "Escape") {
+    event.preventDefault();
+    close_share_box();
+  }
 });
 
 // A shared link: its files go into the editor.  A file of the same name
@@ -163,6 +211,7 @@ open_link().finally(() => {
       $("console").scrollIntoView({ block: "nearest" });
       focus_console();
     }
-  });
+  }).then((shown) => { if (!shown) choose_tab("examples-panel"); });
 });
+keep_offline();
 

@@ -9,6 +9,7 @@
 import { hooks, session_idle, session_lines, enter_input, focus_console } from "./console.js";
 import { store_view, word_class } from "./diagram_store.js";
 import { draw } from "./diagram.js";
+import { choose_tab } from "./tabs.js";
 import { find_source, find_within, show_source } from "./stepper_source.js";
 import { trace, kind, kinds } from "./stepper_trace.js";
 
@@ -150,7 +151,8 @@ function show_recording() {
   if (t.not_kept > 0) {
     said = `Recording stopped at its limit of ${limit} steps; the evaluation went on ` +
       `for ${t.not_kept.toLocaleString("en")} more` +
-      (t.gave_value ? `, and its value is ${view.printed(t.last_value)}.` : ".");
+      (t.gave_value ? `, and its value is ${view.printed(t.last_value)}.`
+        : t.kind(t.length - 1) === kind.error_raised ? ", to the error shown as the last step." : ".");
   }
   note.textContent = said;
   position.max = String(t.length - 1);
@@ -323,7 +325,7 @@ step_button.addEventListener("click", () => {
   }
   armed = true;
   note.textContent = "Recording…";
-  panel.scrollIntoView({ block: "nearest" });
+  choose_tab("stepper");
   clear_steps("");
   if (!enter_input()) armed = false;
   update_step_button();
@@ -388,6 +390,7 @@ $("transcript").addEventListener("click", (event) => {
   const values = lines_given[line].values;
   if (values.length === 0) return;
   const value = values.find((w) => view.printed(w) === text) ?? values[values.length - 1];
+  choose_tab("stepper");
   draw(view, value, diagram, diagram_text);
 });
 

@@ -52,9 +52,53 @@ export function session_input(text) {
   return chosen;
 }
 
+// The tutorial's headings go two levels down, under the page's h1 and the
+// panel's h2; a table scrolls inside a box of its own, so that a wide one
+// never widens the page.
+function fit_into_panel(body) {
+  for (const heading of body.querySelectorAll("h1, h2, h3, h4")) {
+    const level = Math.min(6, Number(heading.tagName[1]) + 2);
+    const moved = document.createElement(`h${level}`);
+    for (const a of heading.attributes) moved.setAttribute(a.name, a.value);
+    moved.append(...heading.childNodes);
+    heading.replaceWith(moved);
+  }
+  for (const table of body.querySelectorAll("table")) {
+    const box = document.createElement("div");
+    box.className = "table-box";
+    box.tabIndex = 0;  // a box that scrolls is reached by the keyboard too
+    box.setAttribute("role", "region");
+    box.setAttribute("aria-label", "table, scrolls sideways");
+    table.replaceWith(box);
+    box.append(table);
+  }
+}
+
+// The step a block of the tutorial belongs to: the text of the heading
+// before it ("1. Numbers and sums").
+function step_of(element, body) {
+  let top = element;
+  while (top.parentElement !== null && top.parentElement !== body) top = top.parentElement;
+  // The nearest heading, and the step's own (an h4, once moved down) when
+  // that is a part of a step ("Exercises").
+  let part = null;
+  for (let e = top; e !== null; e = e.previousElementSibling) {
+    if (!/^H[3-6]$/.test(e.tagName)) continue;
+    const text = e.textContent.trim();
+    if (e.tagName === "H5" || e.tagName === "H6") {
+      part ??= text;
+      continue;
+    }
+    return part === null ? text : `${text}, ${part}`;
+  }
+  return part;
+}
+
 // Fetches the tutorial and shows it; type_lines types a session's lines.
+// Resolves to whether there is a tutorial to show.
 export async function show_tutorial(type_lines) {
   const panel = document.getElementById("tutorial-panel");
+  const tab = document.getElementById("tab-tutorial");
   const body = document.getElementById("tutorial");
   let text;
   try {
@@ -63,9 +107,11 @@ export async function show_tutorial(type_lines) {
     text = await response.text();
   } catch (error) {
     panel.hidden = true;  // a build without the tutorial
-    return;
+    if (tab !== null) tab.hidden = true;
+    return false;
   }
   body.innerHTML = marked.parse(text, { gfm: true });
+  fit_into_panel(body);
   // A link to a file of the source tree leads nowhere from the site: its
   // words stay, as the file's name.
   for (const link of body.querySelectorAll("a[href]")) {
@@ -77,6 +123,7 @@ export async function show_tutorial(type_lines) {
     name.append(...link.childNodes);
     link.replaceWith(name);
   }
+  const in_step = new Map();  // step -> sessions so far
   for (const code of body.querySelectorAll("pre > code")) {
     if (!code.textContent.startsWith(prompt)) continue;
     const lines = session_input(code.textContent);
@@ -86,9 +133,16 @@ export async function show_tutorial(type_lines) {
     button.className = "try";
     button.textContent = lines.length === 1 ? "Type this line in the console"
       : `Type these ${lines.length} lines in the console`;
+    const step = step_of(code.parentElement, body);
+    if (step !== null) {
+      const n = (in_step.get(step) ?? 0) + 1;
+      in_step.set(step, n);
+      button.setAttribute("aria-label", `${button.textContent}: session ${n} of “${step}”`);
+    }
     button.dataset.lines = JSON.stringify(lines);
     button.addEventListener("click", () => type_lines(lines));
     code.parentElement.after(button);
   }
   panel.hidden = false;
+  return true;
 }
