@@ -16,7 +16,7 @@
 import { spawnSync } from "node:child_process";
 import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
   writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
@@ -96,14 +96,23 @@ function pieces(text) {
   return Math.ceil((Buffer.byteLength(text) + 1) / PIECE);
 }
 
+// Puts the examples into the folder work and its folder examples/, where
+// the playground has them.
+function copy_examples(work) {
+  mkdirSync(join(work, "examples"));
+  for (const name of readdirSync(EXAMPLES)) {
+    if (!name.endsWith(".lisp")) continue;
+    copyFileSync(join(EXAMPLES, name), join(work, name));
+    copyFileSync(join(EXAMPLES, name), join(work, "examples", name));
+  }
+}
+
 // What LISP writes for the typed lines, run in a folder holding the example
 // files and the given files (name -> text).
 function native(lines, files = {}) {
   const work = mkdtempSync(join(tmpdir(), "lisp-web-"));
   try {
-    for (const name of readdirSync(EXAMPLES)) {
-      if (name.endsWith(".lisp")) copyFileSync(join(EXAMPLES, name), join(work, name));
-    }
+    copy_examples(work);
     for (const [name, text] of Object.entries(files)) writeFileSync(join(work, name), text);
     const p = spawnSync(LISP, [], { input: lines.map((l) => l + "\n").join(""), cwd: work,
                                      timeout: TIMEOUT, maxBuffer: 1 << 26 });
@@ -1068,9 +1077,7 @@ async function stepper_events_as_native(page) {
   }
   const work = mkdtempSync(join(tmpdir(), "lisp-events-"));
   try {
-    for (const name of readdirSync(EXAMPLES)) {
-      if (name.endsWith(".lisp")) copyFileSync(join(EXAMPLES, name), join(work, name));
-    }
+    copy_examples(work);
     const file = join(work, "events.txt");
     const p = spawnSync(join(dirname(LISP), "print_events"), [file],
                         { input: lines.map((l) => l + "\n").join(""), cwd: work, timeout: TIMEOUT });

@@ -353,7 +353,9 @@ class session {
     const load = /^\\f (.+)$/.exec(text);
     if (load !== null) {
       const name = load[1].includes(".") ? load[1] : load[1] + ".lisp";
-      const file = hooks.files().get(name) ?? hooks.originals.get(name);
+      // examples/NAME is the example's own file, in a folder of the module's.
+      const file = name.startsWith("examples/") ? hooks.originals.get(name.slice("examples/".length))
+        : hooks.files().get(name) ?? hooks.originals.get(name);
       if (file !== undefined) this.note_names(file);
     }
   }
