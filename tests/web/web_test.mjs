@@ -985,6 +985,35 @@ async function stepper_factorial(page) {
   expect((await step_shown(page)).at === 0, "the arrow key did not move back");
 }
 
+// Where a step's form was read: a form of a loaded file is shown with its
+// file's name and line, and that line is marked in the editor; a form of
+// the console's, its line is marked in the transcript.
+async function stepper_places(page) {
+  await page.write_file("mine", "; factorial\n" + FACT + "\n(fact 2)\n");
+  await step_line(page, "\\f mine");
+  const at_form = (printed) => page.js((p) => {
+    const position = document.getElementById("step-position");
+    for (let i = 0; i <= Number(position.max); i += 1) {
+      position.value = String(i);
+      position.dispatchEvent(new Event("input"));
+      if (document.getElementById("step-form").textContent === p) return i;
+    }
+    return -1;
+  }, printed);
+  expect(await at_form("(fact 2)") >= 0, "no step of (fact 2)");
+  const shown = await page.js(() => ({
+    where: document.querySelector("#step-source .step-where")?.textContent,
+    marked: [...document.querySelectorAll("#editor .step-mark")].map((l) => l.textContent),
+  }));
+  expect_equal("the place of (fact 2)", JSON.stringify(shown),
+               JSON.stringify({ where: "mine.lisp, line 3", marked: ["(fact 2)"] }));
+  await step_line(page, "(fact 1)");
+  expect(await at_form("(fact 1)") >= 0, "no step of (fact 1)");
+  const marked = await page.js(() => [...document.querySelectorAll("#transcript .step-line")]
+    .map((l) => l.textContent.trim()).concat([...document.querySelectorAll("#editor .step-mark")].length));
+  expect_equal("the console line marked", JSON.stringify(marked), JSON.stringify(["(fact 1)", 0]));
+}
+
 // The pairs drawn in the diagram: their store indexes.
 function drawn_pairs(page) {
   return page.js(() => [...document.querySelectorAll("#diagram .pair")].map((p) => p.dataset.pair));
@@ -1626,7 +1655,7 @@ const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, reca
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server,
   open_expression_note, unmatched_brackets, error_place, tutorial_beside_console,
   share_the_current_file, offline, embed, accessibility, depth, unread_lines, page_structure,
-  stepper_factorial, stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native,
+  stepper_factorial, stepper_places, stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native,
   stepper_long_run, stepper_big_picture, stepper_tutorial, stepper_cycle, stepper_stack_overflow];
 const UNOPENED = new Set([opened_from_disk]);
 

@@ -10,6 +10,7 @@ import { hooks, session_idle, session_lines, enter_input, focus_console } from "
 import { store_view, word_class } from "./diagram_store.js";
 import { draw } from "./diagram.js";
 import { choose_tab } from "./tabs.js";
+import { mark_step_line } from "./editor.js";
 import { find_source, find_within, show_source } from "./stepper_source.js";
 import { trace, kind, kinds } from "./stepper_trace.js";
 
@@ -43,6 +44,7 @@ let shown = null;         // the trace shown
 let at = 0;               // its current step
 let lines_given = [];     // each line read: { text, values: [words] }
 let draw_timer = 0;
+let marked_line = null;    // the transcript line marked as the step's place
 
 function supported(exports) {
   return store_view.readable(exports) && typeof exports.lisp_events_start === "function" &&
@@ -136,6 +138,7 @@ function clear_steps(message) {
   environment_out.replaceChildren();
   startup_out.hidden = true;
   source_out.hidden = true;
+  mark_place(null, 0);
   panel.dataset.steps = "0";
 }
 
@@ -211,7 +214,7 @@ function binding_item(symbol, value, class_name) {
 // A stepped load command puts its file first.
 function sources(t) {
   const list = [{ name: "the stepped line", text: t.line }];
-  const files = new Map([...hooks.originals, ...hooks.files()]);
+  const files = all_files();
   const load = /^\\f (.+)$/.exec(t.line);
   if (load !== null) {
     const name = load[1].includes(".") ? load[1] : load[1] + ".lisp";
@@ -225,16 +228,72 @@ function sources(t) {
   return list;
 }
 
-// Where the form of step i came from.  A name or a number is found inside
-// the call it is an argument of, or the form it is evaluated in.
+function all_files() {
+  return new Map([...hooks.originals, ...hooks.files()]);
+}
+
+// The text the reader read the outermost form of step i from, as a
+// source starting at its line: the console's lines from that one on, or
+// the load file (an example loaded from examples/ is the example's own
+// text); null when the place is unknown or its text is not at hand.
+function source_of_place(t, i) {
+  const place = t.place_at(i);
+  if (place === null) return null;
+  if (place.file === null) {
+    const lines = session_lines();
+    if (place.line > lines.length) return null;
+    return { name: `console line ${place.line}`, text: lines.slice(place.line - 1).join("\n"),
+             from: 0, line: place.line };
+  }
+  const files = all_files();
+  const base = place.file.slice(place.file.lastIndexOf("/") + 1);
+  const text = place.file.startsWith("examples/") ? hooks.originals.get(base) : files.get(base);
+  if (text === undefined) return null;
+  let from = 0;
+  for (let n = 1; n < place.line && from >= 0; n += 1) from = text.indexOf("\n", from) + 1 || -1;
+  if (from < 0) return null;
+  return { name: place.file, text, file: true, from, line: place.line, key: base };
+}
+
+// Where the form of step i came from: looked for first from the line the
+// reader found its outermost form on, then anywhere.  A name or a number
+// is found inside the call it is an argument of, or the form it is
+// evaluated in.
 function place_of(t, i, form) {
   if (form === null) return null;
-  const list = sources(t);
-  if (view.class_of(form) === word_class.pair) return find_source(view.printed(form), list);
-  const around = t.frames[i] ?? t.forms[i];
-  if (around === null) return null;
-  const outer = find_source(view.printed(around.form), list);
-  return outer === null ? null : find_within(view.printed(form), outer) ?? outer;
+  const at_place = source_of_place(t, i);
+  const lists = at_place === null ? [sources(t)] : [[at_place], sources(t)];
+  for (const list of lists) {
+    if (view.class_of(form) === word_class.pair) {
+      const found = find_source(view.printed(form), list);
+      if (found !== null) return found;
+      continue;
+    }
+    const around = t.frames[i] ?? t.forms[i];
+    if (around === null) return null;
+    const outer = find_source(view.printed(around.form), list);
+    if (outer !== null) return find_within(view.printed(form), outer) ?? outer;
+  }
+  return null;
+}
+
+// Marks the line the outermost form of step i was read from: its console
+// line in the transcript, or its line in the editor when its file is open
+// there.
+function mark_place(t, i) {
+  const place = t === null ? null : t.place_at(i);
+  const typed = place === null || place.file !== null ? null
+    : $("transcript").querySelectorAll(".typed")[place.line - 1] ?? null;
+  if (marked_line !== typed) {
+    marked_line?.classList.remove("step-line");
+    typed?.classList.add("step-line");
+    marked_line = typed;
+  }
+  if (place === null || place.file === null || place.file.startsWith("examples/")) {
+    mark_step_line(null, 0);
+  } else {
+    mark_step_line(place.file, place.line);
+  }
 }
 
 // Shows step i.
@@ -304,6 +363,7 @@ export function go_to(i) {
   startup_out.querySelector("ol").replaceChildren(start_up);
 
   show_source(source_out, place_of(t, i, form));
+  mark_place(t, i);
 
   // The picture follows once the step's text is on the page.
   clearTimeout(draw_timer);

@@ -57,14 +57,17 @@ function cached_tokens(text) {
   return tokens;
 }
 
-// The place of the printed form in the first of sources ([{ name, text }])
-// that holds it: { source, start, end } in characters, or null.
+// The place of the printed form in the first of sources ([{ name, text }],
+// each looked through from its character from, if it has one, on) that
+// holds it: { source, start, end } in characters, or null.
 export function find_source(printed, sources) {
   const wanted = tokens_of(printed).map((t) => t.t);
   if (wanted.length === 0) return null;
   for (const source of sources) {
     const tokens = cached_tokens(source.text);
-    for (let i = 0; i + wanted.length <= tokens.length; i += 1) {
+    const first = source.from === undefined ? 0 : tokens.findIndex((t) => t.start >= source.from);
+    if (first < 0) continue;
+    for (let i = first; i + wanted.length <= tokens.length; i += 1) {
       let j = 0;
       while (j < wanted.length && tokens[i + j].t === wanted[j]) j += 1;
       if (j === wanted.length) {

@@ -40,10 +40,45 @@ export class trace {
     this.limit = exports.lisp_events_limit();
     this.length = kept;
     this.data = new Uint32Array(exports.memory.buffer, at, kept * fields).slice();
+    // Where each outermost form came from: { step, line, file } in the
+    // order of the steps, file null for the console.
+    this.places = [];
+    if (typeof exports.lisp_events_places === "function") {
+      const n = exports.lisp_events_places();
+      const p = new Int32Array(exports.memory.buffer, exports.lisp_events_place_records(), n * 3);
+      const names = new Map();
+      const name = (k) => {
+        if (!names.has(k)) {
+          const bytes = new Uint8Array(exports.memory.buffer, exports.lisp_events_file_name(k));
+          names.set(k, new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0))));
+        }
+        return names.get(k);
+      };
+      for (let k = 0; k < n; k += 1) {
+        this.places.push({ step: p[3 * k], line: p[3 * k + 1], file: p[3 * k + 2] < 0 ? null : name(p[3 * k + 2]) });
+      }
+    }
     this.forms = new Array(kept);     // the evaluations in progress
     this.frames = new Array(kept);    // the calls in progress
     this.bindings = new Array(kept);  // the local bindings visible
     this.build();
+  }
+
+  // The place of the outermost form step i is part of, or null.
+  place_at(i) {
+    let low = 0;
+    let high = this.places.length - 1;
+    let found = null;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      if (this.places[mid].step <= i) {
+        found = this.places[mid];
+        low = mid + 1;
+      } else {
+        high = mid - 1;
+      }
+    }
+    return found;
   }
 
   kind(i) { return this.data[i * fields]; }
