@@ -2,7 +2,9 @@
 // change to the page: at a phone's size (390x844), a laptop's (1366x768)
 // and a wide screen's (1920x1080), each with a tutorial step typed and an
 // expression left open, and again with a file loaded whose error and open
-// expression the console's note and the editor mark; and the embed form.
+// expression the console's note and the editor mark, and again stepping
+// through (fact 3), the tutorial's factorial, at its deepest call; and the
+// embed form.
 // A tool, not a test: it asserts nothing.
 //
 //   node tests/web/screenshots.mjs SITE OUT [chromium|firefox]
@@ -92,6 +94,34 @@ try {
     await reading(page, 1);
     if (phone) await page.evaluate(() => document.getElementById("tab-editor").click());
     await page.screenshot({ path: name("error") });
+    await page.goto(url);
+    await reading(page, 0);
+    await type(page, "(setq fact (lambda (n) (cond ((= n 0) 1) (t (* n (fact (- n 1)))))))");
+    await reading(page, 1);
+    await page.evaluate(() => {
+      document.getElementById("line").value = "(fact 3)";
+      document.getElementById("step").click();
+    });
+    await page.waitForFunction(() => document.getElementById("stepper").dataset.recordings === "1" &&
+      Number(document.getElementById("step-position").max) > 0, { timeout: 30000 });
+    // The step where the most calls are in progress: (= n 0) with n bound to 0.
+    await page.evaluate(() => {
+      const position = document.getElementById("step-position");
+      let deepest = 0;
+      let most = -1;
+      for (let i = 0; i <= Number(position.max); i += 1) {
+        position.value = String(i);
+        position.dispatchEvent(new Event("input"));
+        const frames = document.getElementById("step-frames").children.length;
+        if (frames > most) [most, deepest] = [frames, i];
+      }
+      position.value = String(deepest);
+      position.dispatchEvent(new Event("input"));
+      position.focus();
+    });
+    await page.waitForFunction(() => document.getElementById("diagram").getAttribute("aria-busy") === null,
+      { timeout: 30000 });
+    await page.screenshot({ path: name("stepper") });
     await page.close();
   }
   const page = await browser.newPage();

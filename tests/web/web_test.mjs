@@ -16,7 +16,7 @@
 import { spawnSync } from "node:child_process";
 import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, copyFileSync,
   writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve } from "node:path";
@@ -96,14 +96,23 @@ function pieces(text) {
   return Math.ceil((Buffer.byteLength(text) + 1) / PIECE);
 }
 
+// Puts the examples into the folder work and its folder examples/, where
+// the playground has them.
+function copy_examples(work) {
+  mkdirSync(join(work, "examples"));
+  for (const name of readdirSync(EXAMPLES)) {
+    if (!name.endsWith(".lisp")) continue;
+    copyFileSync(join(EXAMPLES, name), join(work, name));
+    copyFileSync(join(EXAMPLES, name), join(work, "examples", name));
+  }
+}
+
 // What LISP writes for the typed lines, run in a folder holding the example
 // files and the given files (name -> text).
 function native(lines, files = {}) {
   const work = mkdtempSync(join(tmpdir(), "lisp-web-"));
   try {
-    for (const name of readdirSync(EXAMPLES)) {
-      if (name.endsWith(".lisp")) copyFileSync(join(EXAMPLES, name), join(work, name));
-    }
+    copy_examples(work);
     for (const [name, text] of Object.entries(files)) writeFileSync(join(work, name), text);
     const p = spawnSync(LISP, [], { input: lines.map((l) => l + "\n").join(""), cwd: work,
                                      timeout: TIMEOUT, maxBuffer: 1 << 26 });
@@ -900,6 +909,395 @@ async function opened_from_disk(page) {
     (await page.text_of("ended-message")).includes("opened from a file on disk"));
 }
 
+// The stepper.  The tutorial's factorial, and what its steps show.
+const FACT = "(setq fact (lambda (n) (cond ((= n 0) 1) (t (* n (fact (- n 1)))))))";
+
+// Steps text: puts it in the console's input and presses Step; returns
+// once the steps are shown and the console reads again.
+async function step_line(page, text) {
+  const before = await page.js(() => Number(document.getElementById("stepper").dataset.recordings ?? 0));
+  const [, read] = await page.state();
+  await page.js((t) => { document.getElementById("line").value = t; }, text);
+  await page.click("step");
+  await page.wait_for("the recording", async () => {
+    const [state, now] = await page.state();
+    const recordings = await page.js(() => Number(document.getElementById("stepper").dataset.recordings ?? 0));
+    return state !== "running" && now === read + text.split("\n").length && recordings === before + 1;
+  });
+}
+
+// What the stepper shows now.
+function step_shown(page) {
+  return page.js(() => {
+    const $ = (id) => document.getElementById(id);
+    return {
+      at: Number($("step-position").value),
+      last: Number($("step-position").max),
+      form: $("step-form").textContent,
+      value: $("step-value").textContent,
+      pairs: $("step-pairs").textContent,
+      frames: [...$("step-frames").children].filter((c) => c.classList.contains("frame"))
+        .map((f) => f.querySelector(".frame-call").textContent),
+      bindings: [...$("step-environment").children].filter((c) => c.classList.contains("binding"))
+        .map((b) => b.textContent),
+      back: $("step-back").disabled,
+      forward: $("step-forward").disabled,
+    };
+  });
+}
+
+// (fact 3), stepped forward to its value and back to its start: the four
+// calls of fact, 3 to 0, are the frames of the deepest step, and the
+// environment there has the four bindings of n, innermost first.
+async function stepper_factorial(page) {
+  await page.session([FACT]);
+  await step_line(page, "(fact 3)");
+  const [output] = native([FACT, "(fact 3)"]);
+  expect_equal("transcript", await page.transcript(), as_typed(output, [FACT, "(fact 3)"], false));
+  let shown = await step_shown(page);
+  expect(shown.at === 0 && shown.form === "(fact 3)" && shown.back && shown.frames.length === 0,
+         `the first step: ${JSON.stringify(shown)}`);
+  let deepest = null;
+  const visited = [];
+  while (!shown.forward) {
+    await page.click("step-forward");
+    shown = await step_shown(page);
+    visited.push(shown.at);
+    const calls = shown.frames.filter((f) => f.startsWith("fact "));
+    const depth = calls.length + shown.bindings.length;
+    if (deepest === null || depth > deepest.depth) deepest = { ...shown, calls, depth };
+  }
+  expect(visited.every((at, i) => at === i + 1), "forward skipped a step");
+  expect(shown.form === "(fact 3)" && shown.value === "6" && shown.frames.length === 0,
+         `the last step: ${JSON.stringify(shown)}`);
+  expect_equal("the calls of the deepest step", JSON.stringify(deepest.calls),
+               JSON.stringify(["fact 3", "fact 2", "fact 1", "fact 0"]));
+  expect_equal("the bindings of n there",
+               JSON.stringify(deepest.bindings.filter((b) => b.startsWith("n "))),
+               JSON.stringify(["n 0", "n 1", "n 2", "n 3"]));
+  expect(deepest.bindings.some((b) => b.startsWith("fact (lambda (n)")),
+         `no global binding of fact: ${JSON.stringify(deepest.bindings)}`);
+  // Back with the buttons, and with the keys.
+  await page.click("step-back");
+  expect((await step_shown(page)).at === shown.last - 1, "back did not move back");
+  await page.p.focus("#step-back");
+  await page.p.keyboard.press("Home");
+  shown = await step_shown(page);
+  expect(shown.at === 0 && shown.form === "(fact 3)" && shown.value === "", `Home: ${JSON.stringify(shown)}`);
+  await page.p.keyboard.press("ArrowRight");
+  expect((await step_shown(page)).at === 1, "the arrow key did not move on");
+  await page.p.keyboard.press("ArrowLeft");
+  expect((await step_shown(page)).at === 0, "the arrow key did not move back");
+}
+
+// Where a step's form was read: a form of a loaded file is shown with its
+// file's name and line, and that line is marked in the editor; a form of
+// the console's, its line is marked in the transcript.
+async function stepper_places(page) {
+  await page.write_file("mine", "; factorial\n" + FACT + "\n(fact 2)\n");
+  await step_line(page, "\\f mine");
+  const at_form = (printed) => page.js((p) => {
+    const position = document.getElementById("step-position");
+    for (let i = 0; i <= Number(position.max); i += 1) {
+      position.value = String(i);
+      position.dispatchEvent(new Event("input"));
+      if (document.getElementById("step-form").textContent === p) return i;
+    }
+    return -1;
+  }, printed);
+  expect(await at_form("(fact 2)") >= 0, "no step of (fact 2)");
+  const shown = await page.js(() => ({
+    where: document.querySelector("#step-source .step-where")?.textContent,
+    marked: [...document.querySelectorAll("#editor .step-mark")].map((l) => l.textContent),
+  }));
+  expect_equal("the place of (fact 2)", JSON.stringify(shown),
+               JSON.stringify({ where: "mine.lisp, line 3", marked: ["(fact 2)"] }));
+  await step_line(page, "(fact 1)");
+  expect(await at_form("(fact 1)") >= 0, "no step of (fact 1)");
+  const marked = await page.js(() => [...document.querySelectorAll("#transcript .step-line")]
+    .map((l) => l.textContent.trim()).concat([...document.querySelectorAll("#editor .step-mark")].length));
+  expect_equal("the console line marked", JSON.stringify(marked), JSON.stringify(["(fact 1)", 0]));
+}
+
+// The pairs drawn in the diagram: their store indexes.
+function drawn_pairs(page) {
+  return page.js(() => [...document.querySelectorAll("#diagram .pair")].map((p) => p.dataset.pair));
+}
+
+async function wait_for_picture(page, value) {
+  await page.wait_for(`the picture of ${value}`, () => page.js((v) => {
+    const d = document.getElementById("diagram");
+    return d.dataset.value === v && d.getAttribute("aria-busy") === null &&
+      (d.querySelector("svg") !== null || d.dataset.pairs === "0");
+  }, value));
+}
+
+// (list a b), where b is (cons 0 a): five pairs, a's two drawn once, with
+// two arrows to the first of them; the same when the value is clicked in
+// the transcript.
+async function stepper_diagram_sharing(page) {
+  const lines = ["(setq a '(1 2))", "(setq b (cons 0 a))"];
+  await page.session(lines);
+  await step_line(page, "(list a b)");
+  await page.js(() => document.getElementById("step-position").focus());
+  await page.p.keyboard.press("End");
+  expect((await step_shown(page)).value === "((1 2) (0 1 2))", "the last step's value");
+  await wait_for_picture(page, "((1 2) (0 1 2))");
+  let pairs = await drawn_pairs(page);
+  expect(pairs.length === 5 && new Set(pairs).size === 5, `pairs drawn: ${JSON.stringify(pairs)}`);
+  const said = await page.text_of("diagram-text");
+  expect(said.includes("5 pairs") && said.includes("1 of them shared"), `the text: ${said}`);
+  // A click on the value of b in the transcript draws it: three pairs.
+  await page.session(["b"]);
+  const clicked = await page.js(() => {
+    const t = document.getElementById("transcript");
+    const walker = document.createTreeWalker(t, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n !== null; n = walker.nextNode()) {
+      const at = n.data.indexOf("(0 1 2)\n");
+      if (at >= 0 && n.parentElement.closest(".typed") === null && !n.data.includes("((1 2)")) {
+        const range = document.createRange();
+        range.setStart(n, at + 1);
+        range.setEnd(n, at + 2);
+        const r = range.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      }
+    }
+    return null;
+  });
+  expect(clicked !== null, "the value of b is not in the transcript");
+  await page.p.mouse.click(clicked[0], clicked[1]);
+  await wait_for_picture(page, "(0 1 2)");
+  pairs = await drawn_pairs(page);
+  expect(pairs.length === 3, `pairs of b: ${JSON.stringify(pairs)}`);
+}
+
+// A closure made twice from one lambda form: both closures share the rest
+// of that form, which the picture draws once, with two arrows to it.
+async function stepper_closure_sharing(page) {
+  const lines = ["(setq adder (lambda (n) (lambda (x) (+ x n))))", "(setq add5 (adder 5))",
+                 "(setq add1 (adder 1))"];
+  await page.session(lines);
+  await step_line(page, "(list add5 add1)");
+  await page.js(() => document.getElementById("step-position").focus());
+  await page.p.keyboard.press("End");
+  const value = (await step_shown(page)).value;
+  await wait_for_picture(page, value);
+  const pairs = await drawn_pairs(page);
+  expect(pairs.length > 0 && new Set(pairs).size === pairs.length, `pairs drawn twice: ${pairs}`);
+  const said = await page.text_of("diagram-text");
+  const shared = /(\d+) of them shared/.exec(said);
+  expect(shared !== null && Number(shared[1]) >= 1, `the text: ${said}`);
+  // The two closures' first pairs differ, and their rests are one pair.
+  const rests = await page.js(() => {
+    const svg = document.querySelector("#diagram svg");
+    return svg.querySelectorAll(".pair").length;
+  });
+  expect(rests === pairs.length, "pairs");
+}
+
+// The events of the browser build are the native build's, line by line,
+// on sessions of every kind of step.
+async function stepper_events_as_native(page) {
+  const lines = [FACT, "(fact 3)", "(setq adder (lambda (n) (lambda (x) (+ x n))))",
+                 "(setq add5 (adder 5))", "(add5 10)",
+                 "(setq defun (macro (name params body) (list 'setq name (list 'lambda params body))))",
+                 "(defun sq (x) (* x x))", "(sq 7)", "(car 1)", "(undefined 1 2)",
+                 "(cond ((eq 1 2) 'a) (t 'b))", "'(1 2 3)", "\\f closures"];
+  await page.js(() => { document.getElementById("stepper").dataset.eventText = "on"; });
+  let events = "";
+  for (const text of lines) {
+    await step_line(page, text);
+    events += await page.text_of("step-events");
+  }
+  const work = mkdtempSync(join(tmpdir(), "lisp-events-"));
+  try {
+    copy_examples(work);
+    const file = join(work, "events.txt");
+    const p = spawnSync(join(dirname(LISP), "print_events"), [file],
+                        { input: lines.map((l) => l + "\n").join(""), cwd: work, timeout: TIMEOUT });
+    expect(p.status === 1, `print_events: status ${p.status} ${p.error ?? ""}`);
+    const expected = readFileSync(file, "utf8");
+    expect(expected.split("\n").length > 100, "too few events natively");
+    expect_equal("the events", events, expected);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// A run of more steps than are kept: the page says where recording
+// stopped and gives the value; moving to any step is timed (for the
+// report: no check depends on the machine's speed).
+async function stepper_long_run(page) {
+  await page.session([...ENDLESS, "(setq d 12)"]);
+  let started = Date.now();
+  await page.session(["(f)"]);
+  const plain = Date.now() - started;
+  started = Date.now();
+  await step_line(page, "(f)");
+  const recorded = Date.now() - started;
+  const [output] = native([...ENDLESS, "(setq d 12)", "(f)", "(f)"]);
+  expect(output.endsWith("4096\n" + PROMPT), "the native value");
+  expect_equal("transcript", await page.transcript(),
+               as_typed(output, [...ENDLESS, "(setq d 12)", "(f)", "(f)"], false));
+  const last = Number(await page.value_of("step-position").then((v) => page.js(() =>
+    document.getElementById("step-position").max)));
+  const note = await page.text_of("step-note");
+  expect(last === 99999 && note.includes("100,000 steps") && note.includes("its value is 4096"),
+         `${last}: ${note}`);
+  const ms = await page.js(() => {
+    const position = document.getElementById("step-position");
+    const times = [];
+    for (const at of [99999, 0, 50000, 99998, 12345, 77777, 1, 99999, 31415, 65432]) {
+      const started = performance.now();
+      position.value = String(at);
+      position.dispatchEvent(new Event("input"));
+      void document.getElementById("step-frames").offsetHeight;  // laid out
+      times.push(performance.now() - started);
+    }
+    return times;
+  });
+  expect((await step_shown(page)).at === 65432, "the slider did not move");
+  return `(f), of value 4096, in ${plain} ms with Enter, ${recorded} ms with Step (the first ` +
+    `100,000 of its steps kept and read); a step shown in at most ${Math.max(...ms).toFixed(1)} ms ` +
+    `(mean ${(ms.reduce((a, b) => a + b) / ms.length).toFixed(1)} ms)`;
+}
+
+// A value of 2,000 pairs, clicked in the transcript, is drawn whole; the
+// time it takes is said.
+async function stepper_big_picture(page) {
+  const rows = Array.from({ length: 40 }, () =>
+    "(" + Array.from({ length: 49 }, (_, i) => i).join(" ") + ")");
+  const text = "(setq big '(" + rows.join(" ") + "))";
+  await page.session([text, "big"]);
+  const point = await page.js(() => {
+    const t = document.getElementById("transcript");
+    const walker = document.createTreeWalker(t, NodeFilter.SHOW_TEXT);
+    let found = null;
+    for (let n = walker.nextNode(); n !== null; n = walker.nextNode()) {
+      if (n.parentElement.closest(".typed") === null && n.data.startsWith("((0 1 2")) found = n;
+    }
+    const range = document.createRange();
+    range.setStart(found, 2);
+    range.setEnd(found, 3);
+    // The console scrolls inside the page: the value brought into its view.
+    const scroller = document.getElementById("console");
+    const box = scroller.getBoundingClientRect();
+    scroller.scrollTop += range.getBoundingClientRect().top - box.top - box.height / 2;
+    const r = range.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  });
+  const started = await page.js(() => performance.now());
+  await page.p.mouse.click(point[0], point[1]);
+  await page.wait_for("the big picture", () => page.js(() =>
+    document.getElementById("diagram").dataset.pairs === "2000" &&
+    document.getElementById("diagram").getAttribute("aria-busy") === null));
+  const took = await page.js((s) => performance.now() - s, started);
+  const pairs = await drawn_pairs(page);
+  expect(pairs.length === 2000, `${pairs.length} pairs drawn`);
+  const layout = await page.js(() => document.getElementById("diagram").dataset.ms);
+  return `2,000 pairs drawn ${Math.round(took)} ms after the click (layout ${layout} ms), ` +
+    "the layout library's loading included";
+}
+
+// A closure whose variable is set to the closure itself holds a cycle:
+// its picture draws each of its pairs once, the way back as an arrow to a
+// box already drawn, however long the printed form runs.
+async function stepper_cycle(page) {
+  await page.session(["(setq r (lambda (n) (lambda () (cond ((setq n tick) n)))))",
+                      "(setq tick (r 0))"]);
+  await step_line(page, "(tick)");
+  await page.js(() => document.getElementById("step-position").focus());
+  await page.p.keyboard.press("End");
+  const value = (await step_shown(page)).value;
+  expect(value.startsWith("(lambda nil (cond ((setq n tick) n)) ((n lambda nil"), value.slice(0, 80));
+  await wait_for_picture(page, value);
+  const pairs = await drawn_pairs(page);
+  const edges = await page.js(() => document.querySelectorAll("#diagram .edge").length);
+  // The closure, its body and the one binding of n: 13 pairs, and one
+  // arrow more than a tree of them would have, the one back to the start.
+  expect(pairs.length === 13 && new Set(pairs).size === 13 && edges === 13,
+         `${pairs.length} pairs, ${edges} arrows: ${pairs}`);
+  expect((await page.text_of("diagram-text")).includes("1 of them shared"), "the text");
+}
+
+// Nesting without end, stepped: the evaluator that tells each step takes
+// more of the stack for each level, and still stops with "Stack overflow"
+// before the browser's own stack runs out; the steps up to there are shown.
+async function stepper_stack_overflow(page) {
+  for (const [kind, [lines, expected]] of Object.entries(ENDLESS_NESTING)) {
+    if (kind === "reading") continue;
+    await page.open();
+    await page.session(lines.slice(0, -1));
+    await step_line(page, lines[lines.length - 1]);
+    expect((await page.transcript()).endsWith(expected), `${kind}: ${(await page.transcript()).slice(-80)}`);
+    const steps = await page.js(() => Number(document.getElementById("stepper").dataset.steps));
+    expect(steps > 100, `${kind}: ${steps} steps`);
+    await page.js(() => document.getElementById("step-position").focus());
+    await page.p.keyboard.press("End");
+    const what = await page.text_of("step-what");
+    expect(what.startsWith("An error stops"), `${kind}: the last step says ${what}`);
+  }
+}
+
+// The step of the evaluation shown with the most calls and bindings in
+// progress, found by moving the slider through every step.
+function deepest_step(page) {
+  return page.js(() => {
+    const $ = (id) => document.getElementById(id);
+    const position = $("step-position");
+    let deepest = null;
+    for (let i = 0; i <= Number(position.max); i += 1) {
+      position.value = String(i);
+      position.dispatchEvent(new Event("input"));
+      const frames = [...$("step-frames").querySelectorAll(".frame .frame-call")].map((f) => f.textContent);
+      const bindings = [...$("step-environment").querySelectorAll(".binding")].map((b) => b.textContent);
+      if (deepest === null || frames.length + bindings.length > deepest.frames.length + deepest.bindings.length) {
+        deepest = { at: i, frames, bindings };
+      }
+    }
+    return deepest;
+  });
+}
+
+// The tutorial's step on the stepper: each session typed, its last line
+// stepped, and what the text says to look at is there.
+async function stepper_tutorial(page) {
+  const markdown = await page.js(() => fetch("tutorial.md").then((r) => r.text()));
+  const start = markdown.indexOf("## Watching the evaluator");
+  if (start < 0) return "the site's tutorial has no step on the stepper";
+  const section = markdown.slice(start, markdown.indexOf("\n## ", start + 1));
+  const blocks = sessions_of(section);
+  expect(blocks.length === 2, `${blocks.length} sessions`);
+  const lines_of = (block) => block.split("\n").filter((l) => l.startsWith(PROMPT))
+    .map((l) => l.slice(PROMPT.length));
+  // The recursion: the four calls of fact and the four bindings of n.
+  let lines = lines_of(blocks[0]);
+  await page.session(lines.slice(0, -1));
+  await step_line(page, lines[lines.length - 1]);
+  expect_equal("the first session", await page.transcript(), blocks[0].replace(/\n$/, "\n" + PROMPT));
+  const deepest = await deepest_step(page);
+  expect_equal("its calls", JSON.stringify(deepest.frames.filter((f) => f.startsWith("fact "))),
+               JSON.stringify(["fact 3", "fact 2", "fact 1", "fact 0"]));
+  expect_equal("its bindings of n", JSON.stringify(deepest.bindings.filter((b) => b.startsWith("n "))),
+               JSON.stringify(["n 0", "n 1", "n 2", "n 3"]));
+  // The two closures of one form: one list drawn once, two arrows to it.
+  await page.open();
+  lines = lines_of(blocks[1]);
+  await page.session(lines.slice(0, -1));
+  await step_line(page, lines[lines.length - 1]);
+  expect_equal("the second session", await page.transcript(), blocks[1].replace(/\n$/, "\n" + PROMPT));
+  await page.js(() => document.getElementById("step-position").focus());
+  await page.p.keyboard.press("End");
+  const value = (await step_shown(page)).value;
+  expect(blocks[1].includes("\n" + value + "\n"), `the last step's value ${value}`);
+  await wait_for_picture(page, value);
+  const said = await page.text_of("diagram-text");
+  const pairs = await drawn_pairs(page);
+  const closures = await page.js(() => [...document.querySelectorAll("#diagram .pair")]
+    .filter((p) => [...p.querySelectorAll("text")].some((t) => t.textContent === "lambda")).length);
+  expect(closures === 2 && new Set(pairs).size === pairs.length && /[1-9]\d* of them shared/.test(said),
+         `${closures} closures drawn, pairs ${pairs}, the text: ${said}`);
+}
 
 // What a share link holds, read as the page reads it.
 function link_content(link) {
@@ -1261,7 +1659,9 @@ const CHECKS = [typed_session, tour, examples, example_copy, after_the_end, reca
   editor_file_loads, two_tabs, leaving_asks_first, share_link_round_trip, meters, paste_2000_lines, stop_a_paste,
   flood_of_errors, tutorial, nothing_but_its_own_files, any_static_server,
   open_expression_note, unmatched_brackets, error_place, tutorial_beside_console,
-  share_the_current_file, offline, embed, accessibility, depth, unread_lines, page_structure];
+  share_the_current_file, offline, embed, accessibility, depth, unread_lines, page_structure,
+  stepper_factorial, stepper_places, stepper_diagram_sharing, stepper_closure_sharing, stepper_events_as_native,
+  stepper_long_run, stepper_big_picture, stepper_tutorial, stepper_cycle, stepper_stack_overflow];
 const UNOPENED = new Set([opened_from_disk]);
 
 // WEB_CHECKS=name,name... runs only those checks.

@@ -8,7 +8,7 @@
 // below, so that a new site replaces the old kept files at once.
 const version = "lisp-playground-SITE_VERSION";
 const files = ["./", "index.html", "embed.html", "playground.css", "playground.js",
-  "embed.js", "lisp.js", "lisp.wasm", "tutorial.md"];
+  "embed.js", "layout.js", "lisp.js", "lisp.wasm", "tutorial.md"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(version).then((cache) =>

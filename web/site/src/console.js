@@ -45,6 +45,13 @@ export const hooks = {
   on_unfinished_load: () => {},  // (file, line): a load ended inside an expression
   on_load_line: () => {},     // (file): a load command is read
   go_to: () => false,         // (file, line): shows that line in the editor
+  // For the stepper (stepper.js): a new session has started; a line is
+  // about to be handed to the interpreter (its exports, the line); the
+  // interpreter asks for a new line, with more lines typed ahead or not,
+  // or its session has ended (more: false).
+  session_started: () => {},
+  line_given: () => {},
+  reading: () => {},
 };
 
 const view = $("console");
@@ -237,6 +244,7 @@ class session {
       deliver(this.take_piece(size));  // the rest of a long line
       return;
     }
+    hooks.reading(this.instance.exports, this.typed.length > 0);
     this.show_note();
     this.reader = { size, deliver };
     this.serve_typed();
@@ -281,6 +289,7 @@ class session {
     this.lines.push(text);
     this.note_names(text);
     this.rest = encoder.encode(text + "\n");
+    hooks.line_given(this.instance.exports, text);
     this.stop_requested = false;
     if (view.dataset.state !== "running") {
       set_state("running");
@@ -344,7 +353,9 @@ class session {
     const load = /^\\f (.+)$/.exec(text);
     if (load !== null) {
       const name = load[1].includes(".") ? load[1] : load[1] + ".lisp";
-      const file = hooks.files().get(name) ?? hooks.originals.get(name);
+      // examples/NAME is the example's own file, in a folder of the module's.
+      const file = name.startsWith("examples/") ? hooks.originals.get(name.slice("examples/".length))
+        : hooks.files().get(name) ?? hooks.originals.get(name);
       if (file !== undefined) this.note_names(file);
     }
   }
@@ -452,6 +463,7 @@ class session {
     log.add(this.decoder.decode());  // the end of an unfinished character
     log.flush();
     show_meters(this.instance.exports);
+    hooks.reading(this.instance.exports, false);
     this.finish(end_message(log.last_output_line, this.end_of_input, exit_status));
   }
 
@@ -537,6 +549,13 @@ export function start_session() {
   }
   show_status("Loading…");
   current = new session();
+  hooks.session_started();
+}
+
+// Whether the session waits for a line with nothing typed ahead.
+export function session_idle() {
+  return current !== null && !current.ended && current.reader !== null &&
+    current.typed.length === 0;
 }
 
 export function session_active() {
@@ -641,6 +660,15 @@ export function bound_names() {
   return current.completions("").names;
 }
 
+// What Enter does: the input's lines are typed into the console.
+export function enter_input() {
+  const lines = line.value.split(/\r\n|\r|\n/);
+  line.value = "";
+  draft = "";
+  fit_line();
+  return submit_lines(lines);
+}
+
 let kill = "";        // the text Ctrl-U or Ctrl-K took, for Ctrl-Y
 let tab_leaves = false;  // after Escape, Tab moves the focus on
 
@@ -662,11 +690,7 @@ line.addEventListener("keydown", (event) => {
     tab_leaves = false;
     return;
   } else if (key === "Enter" && !event.altKey && !event.metaKey && !event.ctrlKey) {
-    const lines = line.value.split(/\r\n|\r|\n/);
-    line.value = "";
-    draft = "";
-    fit_line();
-    submit_lines(lines);
+    enter_input();
   } else if (key === "ArrowUp" && plain && !event.ctrlKey) {
     recall(-1);
   } else if (key === "ArrowDown" && plain && !event.ctrlKey) {

@@ -147,6 +147,31 @@ const error_marks = StateField.define({
   provide: (field) => EditorView.decorations.from(field),
 });
 
+// The line of the stepper's current step (stepper.js), while it is in the
+// file open here: { key, line } or null.
+let step_place = null;
+const set_step_mark = StateEffect.define();
+
+function step_decorations(doc) {
+  const builder = new RangeSetBuilder();
+  if (step_place !== null && step_place.key === key && step_place.line <= doc.lines) {
+    builder.add(doc.line(step_place.line).from, doc.line(step_place.line).from,
+                Decoration.line({ class: "step-mark" }));
+  }
+  return builder.finish();
+}
+
+const step_marks = StateField.define({
+  create: (state) => step_decorations(state.doc),
+  update(marks, tr) {
+    if (tr.effects.some((e) => e.is(set_step_mark))) return step_decorations(tr.state.doc);
+    // The mark goes with a change to the file.
+    if (tr.docChanged) step_place = null;
+    return tr.docChanged ? step_decorations(tr.state.doc) : marks;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
 const view = new EditorView({
   parent: $("editor"),
   state: new_state(""),
@@ -167,6 +192,7 @@ function new_state(text) {
       bracketMatching(),
       bracket_checker,
       error_marks,
+      step_marks,
       autocompletion({ override: [complete_names] }),
       highlightActiveLine(),
       highlightSelectionMatches(),
@@ -357,6 +383,18 @@ export function clear_error_marks(name) {
   if (k === null) error_places.clear();
   else error_places.delete(k);
   if (k === null || k === key) view.dispatch({ effects: set_error_marks.of([]) });
+}
+
+// Marks line of the file named name while that file is open here, and
+// brings it into view without taking the focus; null marks none.
+export function mark_step_line(name, line) {
+  const k = name === null ? null : file_key(name);
+  step_place = k === null ? null : { key: k, line };
+  const shown = step_place !== null && k === key && line >= 1 && line <= view.state.doc.lines;
+  const effects = [set_step_mark.of(null)];
+  if (shown) effects.push(EditorView.scrollIntoView(view.state.doc.line(line).from, { y: "nearest" }));
+  view.dispatch({ effects });
+  return shown;
 }
 
 // Opens the file named name, if the editor has it, with the cursor at the

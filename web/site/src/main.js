@@ -15,6 +15,7 @@ import {
 } from "./files.js";
 import { share_link, shared_content, holds_link, forget_link } from "./share.js";
 import { show_tutorial } from "./tutorial.js";
+import "./stepper.js";
 import { setup_tabs, choose_tab } from "./tabs.js";
 import { keep_offline } from "./offline_setup.js";
 

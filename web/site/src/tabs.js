@@ -8,6 +8,9 @@ const tabs = () => [...document.querySelectorAll('.tabs [role="tab"]')]
   .filter((t) => !t.hidden);
 
 export function choose_tab(panel_id, { focus = false } = {}) {
+  // The layout may give the chosen panel more room (playground.css).
+  const layout = document.querySelector(".layout");
+  if (layout !== null) layout.dataset.tab = panel_id;
   for (const tab of tabs()) {
     const chosen = tab.dataset.tab === panel_id;
     tab.setAttribute("aria-selected", String(chosen));
