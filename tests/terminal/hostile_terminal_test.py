@@ -30,11 +30,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # terminal_test reads LISP and ON from the same arguments.
 from terminal_test import (CTRL_A, CTRL_C, CTRL_D, HISTORY, LOCK, LISP,  # noqa: E402
-                           SANITIZED, TAB, TIMEOUT, Session, screen, send_all)
+                           LONG_RUN, SANITIZED, TAB, TIMEOUT, Session, screen,
+                           send_all)
 
 NOBODY = 65534
-# A computation that never ends on its own and uses no pairs.
-SPIN = "(setq spin (lambda () (spin)))"
 
 
 def wait_until(condition, what):
@@ -69,10 +68,12 @@ def evaluating(s):
 
 
 def spinning(s):
-    """Starts the endless computation and waits until it runs."""
-    s.line(SPIN, "spin")
-    s.type("(spin)\r")
-    s.expect("(spin)\n")
+    """Starts the endless computation (LONG_RUN, which no machine finishes)
+    and waits until it runs."""
+    for text, value in zip(LONG_RUN, ("d", "f")):
+        s.line(text, value)
+    s.type("(f)\r")
+    s.expect("(f)\n")
     wait_until(lambda: evaluating(s), "an evaluation")
 
 
