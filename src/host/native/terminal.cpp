@@ -865,10 +865,11 @@ edited_line read_edited_line(const char* prompt, char* buffer, int size) {
       std::fputs("\n", stdout);  // what follows the program starts a line
       return edited_line::end_of_input;
     }
-    quiet_while_evaluating();
     // A Ctrl-C that came as a signal while the person typed is not for the
-    // evaluation that follows.
+    // evaluation that follows; one typed once the quiet modes make it a
+    // signal again is, so the request is forgotten first.
     clear_interrupt();
+    quiet_while_evaluating();
     if (line_cancelled) return edited_line::abandoned;
     pending = line;
     pending_count = static_cast<std::size_t>(count);
