@@ -15,7 +15,7 @@ const engines = {
   firefox: { budget: 160 << 10, name: "Firefox", calls: 5100 },
   chromium: { budget: 0, name: "this browser", calls: 2000 },
 };
-const terminal_calls = 225000;
+const terminal_calls = 200000;
 
 function engine() {
   return /\bFirefox\//.test(navigator.userAgent) ? engines.firefox : engines.chromium;
