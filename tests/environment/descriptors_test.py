@@ -18,7 +18,8 @@ import subprocess
 import sys
 import termios
 import threading
-import time
+
+from process_state import wait_until
 
 LISP = os.path.abspath(sys.argv[1])
 TIMEOUT = 60.0  # seconds, a generous bound for a case that has hung
@@ -27,14 +28,6 @@ F_GETPIPE_SZ = 1032
 
 def no_descriptors():
     resource.setrlimit(resource.RLIMIT_NOFILE, (0, 0))
-
-
-def wait_until(condition, what):
-    deadline = time.time() + TIMEOUT
-    while not condition():
-        if time.time() > deadline:
-            raise AssertionError("no sign of " + what)
-        time.sleep(0.001)
 
 
 def non_blocking_input():
@@ -85,7 +78,7 @@ def non_blocking_output():
         held = fcntl.ioctl(read_end, termios.FIONREAD, b"\0\0\0\0")
         return p.poll() is not None or int.from_bytes(held, sys.byteorder) >= size
 
-    wait_until(pipe_full, "a full pipe")
+    wait_until("a full pipe", pipe_full, TIMEOUT)
     out = b""
     while True:
         data = os.read(read_end, 65536)

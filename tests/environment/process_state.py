@@ -110,6 +110,18 @@ def wchan(pid):
         return ""
 
 
+def waiting_in(pid, call):
+    """True when a thread of the process waits in the kernel function call
+    (as /proc names it; a thread of the interpreter, not only the main
+    one)."""
+    for task in glob.glob("/proc/%d/task/*/wchan" % pid):
+        try:
+            with open(task) as f:
+                if call in f.read():
+                    return True
+        except OSError:
+            pass
+    return False
 
 
 def bytes_read(pid):

@@ -29,33 +29,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # terminal_test reads LISP and ON from the same arguments.
+import terminal_test  # noqa: E402
 from terminal_test import (CTRL_A, CTRL_C, CTRL_D, HISTORY, LOCK, LISP,  # noqa: E402
                            LONG_RUN, SANITIZED, TAB, TIMEOUT, Session, screen,
                            send_all)
+# terminal_test has put tests/environment on the path.
+from process_state import wait_until, waiting_in  # noqa: E402
 
 NOBODY = 65534
-
-
-def wait_until(condition, what):
-    """Waits for evidence: condition() true, within the generous TIMEOUT."""
-    deadline = time.time() + TIMEOUT
-    while not condition():
-        if time.time() > deadline:
-            raise AssertionError("no sign of " + what)
-        time.sleep(0.001)
-
-
-def waiting_in(pid, call):
-    """True when a thread of the process pid waits in the system call
-    call (as /proc names the kernel function it waits in)."""
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/wchan" % (pid, task)) as f:
-                if call in f.read():
-                    return True
-        except OSError:
-            pass
-    return False
 
 
 def evaluating(s):
@@ -74,7 +55,7 @@ def spinning(s):
         s.line(text, value)
     s.type("(f)\r")
     s.expect("(f)\n")
-    wait_until(lambda: evaluating(s), "an evaluation")
+    wait_until("an evaluation", lambda: evaluating(s), TIMEOUT)
 
 
 def paste_shown_clean():
@@ -170,8 +151,8 @@ def terminal_that_cannot_be_opened_again():
     os.write(master, b"\\f many\r")
     # Nothing is read until the program has filled the terminal and had to
     # wait, or has ended.
-    wait_until(lambda: p.poll() is not None or waiting_in(p.pid, "select"),
-               "a full terminal")
+    wait_until("a full terminal",
+               lambda: p.poll() is not None or waiting_in(p.pid, "select"), TIMEOUT)
     last = b"%d\r\nlisp> " % (count - 1 + 1000000)
     deadline = time.time() + TIMEOUT
     while last not in raw and time.time() < deadline and read_on(0.1):
@@ -226,7 +207,7 @@ def interrupt_while_starting():
         holders.append(fd)
     os.write(holders[0], b"(+ 1 2)\n")
     s = Session(home=home)
-    wait_until(lambda: waiting_in(s.pid, "nanosleep"), "a wait for the lock")
+    wait_until("a wait for the lock", lambda: waiting_in(s.pid, "nanosleep"), TIMEOUT)
     os.kill(s.pid, signal.SIGINT)
     for fd in holders:
         os.close(fd)
@@ -402,21 +383,5 @@ CHECKS = [paste_shown_clean, no_descriptors_to_spare,
           home_path_swapped_under_root, home_of_another_user]
 
 
-def main():
-    names = sys.argv[3:]
-    passed = failed = 0
-    for check in CHECKS:
-        if names and check.__name__ not in names:
-            continue
-        try:
-            check()
-            passed += 1
-        except Exception as e:  # report every check, whatever went wrong
-            failed += 1
-            print("FAIL %s: %s" % (check.__name__, e))
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(terminal_test.main(CHECKS))

@@ -230,5 +230,4 @@ CHECKS = [error_in_a_load_file_names_its_place, notes_go_to_standard_error_alone
 
 
 if __name__ == "__main__":
-    terminal_test.CHECKS = CHECKS
-    sys.exit(terminal_test.main())
+    sys.exit(terminal_test.main(CHECKS))

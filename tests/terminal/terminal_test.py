@@ -945,9 +945,14 @@ CHECKS = [history_and_editing, ctrl_c_abandons_the_expression,
           half_a_terminal]
 
 
-def main():
+def main(checks=None):
+    """Runs checks, CHECKS by default, or those of them named after the two
+    arguments; each failure is reported, and so is the count of both."""
+    names = sys.argv[3:]
     passed = failed = 0
-    for check in CHECKS:
+    for check in CHECKS if checks is None else checks:
+        if names and check.__name__ not in names:
+            continue
         try:
             check()
             passed += 1
