@@ -70,6 +70,12 @@ void note_unfinished_load(const char* file, int line);
 // before the process ends.
 void note_fatal_stop();
 
+// Called by the interactive loop with the value of each expression read
+// at the top, typed or loaded, just before it is printed: the playground
+// keeps it, so that a value clicked in its transcript can be drawn from
+// the store.  The value is a cell (memory/cell.h).
+void note_top_value(std::uintptr_t value);
+
 // Output.
 
 // Writes the n characters at text where the interpreter's output goes:

@@ -56,7 +56,9 @@ void repl() {
   set_bound_names(global_names);
   for (;;) {
     try {
-      print_e(eval(read_e(), nil));
+      const cell value = eval(read_e(), nil);
+      note_top_value(value);
+      print_e(value);
     } catch (const lisp_error&) {
       error_print();
       const source_place at = expression_place();

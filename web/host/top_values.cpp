@@ -1,15 +1,16 @@
 // The values the console prints, kept for the page, so that a value
 // clicked in the transcript can be drawn from the store (site/src/stepper.js).
 //
-// The interactive loop prints the value of every expression read at the
-// top, typed or loaded, through `print_e` (printer/printer.h), and nothing
-// else calls it.  The playground's link wraps that function
-// (web/CMakeLists.txt: --wrap): the loop's call comes here, which notes
-// the value and prints it as before.  Watching the evaluator instead would
-// cost every evaluation the listening evaluator's slower application.
+// The interactive loop tells the host the value of every expression read
+// at the top, typed or loaded, just before it prints it (`note_top_value`,
+// base/host.h).  Watching the evaluator instead would cost every
+// evaluation the listening evaluator's slower application.
 
 #include <emscripten.h>
 
+#include <cstdint>
+
+#include "base/host.h"
 #include "memory/cell.h"
 
 namespace {
@@ -22,14 +23,14 @@ int printed = 0;  // the values printed since the page last took them
 
 }  // namespace
 
-// The printer's own print_e, and the loop's call of it, by their linker names.
-extern "C" void __real__ZN4lisp7print_eEm(lisp::cell e);
+namespace lisp {
 
-extern "C" void __wrap__ZN4lisp7print_eEm(lisp::cell e) {
-  if (printed < values_kept) values[printed] = e;
+void note_top_value(std::uintptr_t value) {
+  if (printed < values_kept) values[printed] = value;
   ++printed;
-  __real__ZN4lisp7print_eEm(e);
 }
+
+}  // namespace lisp
 
 extern "C" {
 

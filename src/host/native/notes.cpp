@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,6 +77,8 @@ void note_unfinished_load(const char* file, int line) {
   }
   std::fputs("\n", stderr);
 }
+
+void note_top_value(std::uintptr_t) {}  // a terminal shows the printed value alone
 
 void note_fatal_stop() {
   // Before anything is read (the stack too small to start) nothing is lost.
